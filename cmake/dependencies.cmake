@@ -1,0 +1,17 @@
+# libyaml and RE2 natively from Debian's packages, and for Windows from the MinGW builds in
+# the toolchain root; both appear as pm::yaml and pm::re2.
+if(WIN32)
+  find_package(yaml CONFIG REQUIRED)
+  find_package(absl CONFIG REQUIRED)
+  find_package(re2 CONFIG REQUIRED)
+  add_library(pm::yaml ALIAS yaml)
+  add_library(pm::re2 ALIAS re2::re2)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(YAML REQUIRED IMPORTED_TARGET yaml-0.1)
+  pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+  add_library(pm::yaml ALIAS PkgConfig::YAML)
+  add_library(pm::re2 ALIAS PkgConfig::RE2)
+endif()
+find_package(GTest CONFIG REQUIRED)
+find_package(Threads REQUIRED)

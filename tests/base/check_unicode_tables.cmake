@@ -1,0 +1,10 @@
+execute_process(COMMAND ${PYTHON} ${SRC}/tools/gen_unicode_tables.py /usr/share/unicode ${OUT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the table generator failed")
+endif()
+file(READ ${OUT} fresh)
+file(READ ${SRC}/src/base/unicode_tables.inc committed)
+if(NOT fresh STREQUAL committed)
+  message(FATAL_ERROR "src/base/unicode_tables.inc is stale: run tools/gen_unicode_tables.py")
+endif()

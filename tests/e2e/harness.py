@@ -1,0 +1,107 @@
+"""Shared pieces of the end-to-end tests: a Wine virtual desktop named Default on the test
+display, programs started in it, xdotool input, probes and screenshots. Every wait polls a
+condition against a deadline; every process started here is ended on exit."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+BINARY = os.environ["PELLMORAN_BINARY"]
+ARTIFACTS = os.path.join(BINARY, "e2e-artifacts")
+PROBE = os.path.join(BINARY, "tests", "e2e", "e2e_probe.exe")
+DESKTOP_SIZE = "1280x800"
+
+
+def wait_for(what, condition, timeout=30.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def to_windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class Desktop:
+    """A Wine virtual desktop named Default (the input desktop must carry that name, or
+    programs read the session as locked)."""
+
+    def __init__(self):
+        self.processes = []
+        self.tmp = tempfile.mkdtemp(prefix="pm-e2e-")
+        os.makedirs(ARTIFACTS, exist_ok=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        # Close whatever the desktop still runs, so the next test starts clean.
+        run(["wineserver", "-k"])
+        run(["wineserver", "-p"])
+        return False
+
+    def start(self, *program):
+        p = subprocess.Popen(["wine", "explorer", f"/desktop=Default,{DESKTOP_SIZE}", *program],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(p)
+        return p
+
+    def x_window(self):
+        """The X window of the virtual desktop."""
+        r = run(["xdotool", "search", "--name", "Wine desktop"])
+        ids = r.stdout.split()
+        return ids[0] if ids else None
+
+    def focus(self):
+        win = wait_for("the Wine desktop window", self.x_window)
+        wait_for("X focus on the desktop", lambda: run(
+            ["xdotool", "windowfocus", "--sync", win]).returncode == 0, timeout=10)
+        return win
+
+    def keys(self, *chords):
+        r = run(["xdotool", "key", "--delay", "30", *chords])
+        assert r.returncode == 0, r.stderr
+
+    def type(self, text):
+        r = run(["xdotool", "type", "--delay", "30", text])
+        assert r.returncode == 0, r.stderr
+
+    def probe(self, *what):
+        """Runs e2e_probe inside the desktop; returns its answer, or None when it failed."""
+        out = os.path.join(self.tmp, "probe.out")
+        if os.path.exists(out):
+            os.remove(out)
+        r = run(["wine", PROBE, to_windows_path(out), *what], timeout=30)
+        if r.returncode != 0 or not os.path.exists(out):
+            return None
+        with open(out, encoding="utf-8") as f:
+            return f.read()
+
+    def screenshot(self, name):
+        path = os.path.join(ARTIFACTS, name + ".png")
+        r = run(["import", "-window", "root", path])
+        assert r.returncode == 0, r.stderr
+        return path
+
+
+def main(test):
+    try:
+        test()
+    except AssertionError as e:
+        print(f"FAILED: {e}", file=sys.stderr)
+        sys.exit(1)
+    print("passed")
