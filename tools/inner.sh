@@ -29,12 +29,17 @@ start_windows_env() {
   done
   if [ ! -f "$WINEPREFIX/.ready" ]; then
     echo "dev: creating the Wine prefix (once)" >&2
+    rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
+    # The default desktop becomes a 1280x800 virtual desktop, so that it keeps the name
+    # Default (any other name reads as a locked input desktop) and X focus follows it.
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.ready"
   fi
-  wineserver -p
-  wine cmd /c exit >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 stop_windows_env() {

@@ -28,13 +28,19 @@ def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
+def quiet(args):
+    """Runs a command whose children may outlive it (wineserver daemonizes): no pipes."""
+    return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode
+
+
 def to_windows_path(path):
     return "Z:" + path.replace("/", "\\")
 
 
 class Desktop:
-    """A Wine virtual desktop named Default (the input desktop must carry that name, or
-    programs read the session as locked)."""
+    """The Wine virtual desktop named Default, 1280x800 (the prefix makes the default desktop
+    virtual; the input desktop must carry that name, or programs read the session as locked)."""
 
     def __init__(self):
         self.processes = []
@@ -49,20 +55,25 @@ class Desktop:
             if p.poll() is None:
                 p.kill()
                 p.wait()
-        # Close whatever the desktop still runs, so the next test starts clean.
-        run(["wineserver", "-k"])
-        run(["wineserver", "-p"])
+        # Close whatever the desktop still runs, so the next test starts clean, then bring the
+        # desktop back detached from our pipes: a desktop process started by a later test would
+        # inherit that test's output and keep its runner waiting.
+        quiet(["wineserver", "-k"])
+        quiet(["wineserver", "-w"])
+        quiet(["wineserver", "-p"])
+        quiet(["wine", "cmd", "/c", "exit"])
         return False
 
     def start(self, *program):
         p = subprocess.Popen(["wine", "explorer", f"/desktop=Default,{DESKTOP_SIZE}", *program],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
         self.processes.append(p)
         return p
 
     def x_window(self):
         """The X window of the virtual desktop."""
-        r = run(["xdotool", "search", "--name", "Wine desktop"])
+        r = run(["xdotool", "search", "--name", "^Wine Desktop$"])
         ids = r.stdout.split()
         return ids[0] if ids else None
 
@@ -85,7 +96,10 @@ class Desktop:
         out = os.path.join(self.tmp, "probe.out")
         if os.path.exists(out):
             os.remove(out)
-        r = run(["wine", PROBE, to_windows_path(out), *what], timeout=30)
+        try:
+            r = run(["wine", PROBE, to_windows_path(out), *what], timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
         if r.returncode != 0 or not os.path.exists(out):
             return None
         with open(out, encoding="utf-8") as f:
