@@ -9,9 +9,6 @@
 
 namespace pm {
 
-// The system's own text for an error code, without a trailing line break.
-std::string system_message(int code);
-
 namespace {
 
 constexpr std::string_view kind_description(IoErrorKind kind) noexcept {

@@ -36,6 +36,10 @@ struct IoError {
   [[nodiscard]] static IoError from_os(int code) noexcept { return {IoErrorKind::Os, code, {}}; }
 };
 
+// The system's own text for an error code (strerror, or FormatMessageW on Windows) without its
+// trailing line break.
+[[nodiscard]] std::string system_message(int os_code);
+
 template <typename T>
 using IoResult = std::expected<T, IoError>;
 

@@ -13,8 +13,6 @@
 
 namespace pm {
 
-std::string system_message(int code);
-
 namespace {
 
 constexpr std::string_view NUL_IN_PATH = "file name contained an unexpected NUL byte";

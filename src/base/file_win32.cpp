@@ -10,8 +10,6 @@
 
 namespace pm {
 
-std::string system_message(int code);
-
 namespace {
 
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
