@@ -1,0 +1,36 @@
+#include "rules/normalize.h"
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace pm {
+
+std::string normalize_phrase(std::string_view text) {
+  std::string joined;
+  joined.reserve(text.size());
+  bool pending_space = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded d = decode_utf8(text, pos);
+    // An invalid byte is not white space and stays as it is, so nothing of the text is lost.
+    if (d.valid && is_white_space(d.code_point)) {
+      pending_space = !joined.empty();
+    } else {
+      if (pending_space) joined.push_back(' ');
+      pending_space = false;
+      joined.append(text.substr(pos, d.length));
+    }
+    pos += d.length;
+  }
+  // Lowercasing the joined text, not each piece, lets a final sigma see the word boundary.
+  return to_lower_full(joined);
+}
+
+std::vector<std::string> normalize_words(std::span<const std::string> words) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const auto& word : words) out.push_back(normalize_phrase(word));
+  return out;
+}
+
+}  // namespace pm
