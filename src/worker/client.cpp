@@ -1,0 +1,180 @@
+#include "worker/client.h"
+
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "worker/frame.h"
+
+namespace pm {
+
+namespace {
+
+// now + timeout, kept within the clock's range; a negative timeout is an expired one.
+Clock::TimePoint deadline_after(Clock::TimePoint now, Clock::Duration timeout) noexcept {
+  if (timeout <= Clock::Duration::zero()) return now;
+  if (now > Clock::TimePoint::max() - timeout) return Clock::TimePoint::max();
+  return now + timeout;
+}
+
+}  // namespace
+
+WorkerConnection& WorkerConnection::operator=(WorkerConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    child_ = std::move(other.child_);
+    requests_ = std::move(other.requests_);
+    replies_ = std::move(other.replies_);
+    pipe_thread_ = std::move(other.pipe_thread_);
+  }
+  return *this;
+}
+
+void WorkerConnection::close() noexcept {
+  if (child_) {
+    child_->kill();
+    static_cast<void>(child_->wait());
+    child_.reset();
+  }
+  requests_.reset();
+  replies_.reset();
+  // The process is gone and held the only other ends of its pipes, so a pipe thread that is
+  // writing or reading sees the pipe broken, and one that waits for a request sees the channel
+  // closed: the join is short, and no thread outlives the connection with a handle of it.
+  if (pipe_thread_.joinable()) pipe_thread_.join();
+}
+
+std::expected<WorkerConnection, std::string> start_worker(Spawner& spawner) {
+  auto spawned = spawner.spawn();
+  if (!spawned) return std::unexpected(std::move(spawned.error()));
+  auto [requests_sender, requests_receiver] = make_channel<RequestFrame>();
+  auto [replies_sender, replies_receiver] = make_channel<ReplyFrame>();
+  WorkerConnection connection;
+  connection.child_ = std::move(spawned->process);
+  connection.requests_ = std::move(requests_sender);
+  connection.replies_ = std::move(replies_receiver);
+  try {
+    connection.pipe_thread_ =
+        std::thread(worker_pipe_thread, std::move(requests_receiver), std::move(replies_sender),
+                    std::move(spawned->input), std::move(spawned->output));
+  } catch (const std::system_error&) {
+    // Dropping the connection kills and waits for the child that no thread would serve.
+    return std::unexpected(std::string("the worker's pipe thread could not be started"));
+  }
+  return connection;
+}
+
+void close_worker_connection(WorkerConnection connection) noexcept { connection.close(); }
+
+void worker_pipe_thread(ChannelReceiver<RequestFrame> requests, ChannelSender<ReplyFrame> replies,
+                        std::unique_ptr<OutputStream> child_input,
+                        std::unique_ptr<InputStream> child_output) noexcept {
+  try {
+    for (;;) {
+      auto request = requests.receive();
+      if (!request) break;
+      if (!write_frame(*child_input, *request)) break;
+      auto reply = read_frame<Reply>(*child_output);
+      if (!reply) break;
+      if (!replies.send(std::move(*reply))) break;
+    }
+  } catch (...) {
+    // Out of memory: the conversation ends like after any other failure.
+  }
+  requests.reset();
+  child_input.reset();
+  child_output.reset();
+  replies.reset();
+}
+
+bool WorkerClient::connect() {
+  if (connection_) return true;
+  auto started = start_worker(*spawner_);
+  if (!started) return false;
+  connection_.emplace(std::move(*started));
+  return true;
+}
+
+void WorkerClient::teardown() noexcept {
+  if (connection_) {
+    connection_->close();
+    connection_.reset();
+  }
+  loaded_.reset();
+}
+
+std::optional<Reply> WorkerClient::worker_request(Request request, Clock::Duration timeout) {
+  const StopFlags& flags = *flags_;
+  if (flags.halts_commands()) return std::nullopt;
+  const Clock::TimePoint deadline = deadline_after(clock_->now(), timeout);
+  if (!connect()) return std::nullopt;
+  ++serial_;
+  if (!connection_->send(RequestFrame{serial_, std::move(request)})) {
+    teardown();
+    return std::nullopt;
+  }
+  if (flags.stop_requested.is_set()) {
+    teardown();
+    return std::nullopt;
+  }
+  for (;;) {
+    if (flags.paused.is_set() || !flags.stop_controls_active.is_set() ||
+        clock_->now() >= deadline) {
+      break;
+    }
+    auto received = connection_->receive_for(REPLY_POLL_INTERVAL, *clock_);
+    if (received) {
+      if (received->serial != serial_) break;
+      return std::move(received->body);
+    }
+    if (received.error() == ReceiveError::Closed || flags.stop_requested.is_set()) break;
+  }
+  teardown();
+  return std::nullopt;
+}
+
+bool WorkerClient::ensure_loaded(std::string_view text, std::uint64_t fingerprint) {
+  if (loaded_ == fingerprint) return true;
+  Request request = LoadRequest{std::string(text)};
+  const Clock::TimePoint deadline = deadline_after(clock_->now(), LOAD_TIMEOUT);
+  if (!connect()) {
+    loaded_.reset();
+    return false;
+  }
+  ++serial_;
+  if (!connection_->send(RequestFrame{serial_, std::move(request)})) {
+    teardown();
+    return false;
+  }
+  for (;;) {
+    if (clock_->now() >= deadline) break;
+    auto received = connection_->receive_for(REPLY_POLL_INTERVAL, *clock_);
+    if (received) {
+      if (received->serial != serial_) break;
+      const auto* loaded = std::get_if<LoadedReply>(&received->body);
+      const bool ok = loaded != nullptr && loaded->fingerprint == fingerprint;
+      loaded_ = ok ? std::optional<std::uint64_t>(fingerprint) : std::nullopt;
+      return ok;
+    }
+    if (received.error() == ReceiveError::Closed) break;
+  }
+  teardown();
+  return false;
+}
+
+std::expected<Observation, ObservationRefusal> request_observation(WorkerClient& observer,
+                                                                   std::uint64_t window,
+                                                                   std::uint32_t pid,
+                                                                   Action action) {
+  const ObservationRefusal stopped{Outcome::cancelled, STOPPED_BY_USER};
+  if (observer.flags().halts_commands()) return std::unexpected(stopped);
+  auto reply = observer.worker_request(ObserveRequest{window, pid, action}, OBSERVE_TIMEOUT);
+  if (observer.flags().halts_commands()) return std::unexpected(stopped);
+  if (reply) {
+    if (auto* view = std::get_if<ViewReply>(&*reply)) return view->observation;
+  }
+  return std::unexpected(ObservationRefusal{Outcome::blocked, ACCESSIBILITY_UNAVAILABLE});
+}
+
+}  // namespace pm

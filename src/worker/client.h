@@ -1,0 +1,136 @@
+#pragma once
+// The desktop side of the rules workers. A WorkerClient owns at most one worker process, starts
+// it on demand, numbers every request, waits for the reply against a deadline while watching
+// the stop controls, and throws the process away after any failure, so that the next request
+// starts a fresh one. Only one thread (the executor's) uses a client.
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "audit/record.h"
+#include "policy/action.h"
+#include "policy/observation.h"
+#include "worker/client_channel.h"
+#include "worker/clock.h"
+#include "worker/protocol.h"
+#include "worker/spawner.h"
+#include "worker/stop_flags.h"
+#include "worker/stream.h"
+
+namespace pm {
+
+// Deadline of ensure_loaded for its Loaded reply.
+inline constexpr Clock::Duration LOAD_TIMEOUT = std::chrono::seconds{3};
+// Deadline of request_observation.
+inline constexpr Clock::Duration OBSERVE_TIMEOUT = std::chrono::milliseconds{1200};
+// Each wait for a reply is one receive of this length, repeated until the deadline, so a stop
+// is noticed within one interval and a deadline is overrun by at most one.
+inline constexpr Clock::Duration REPLY_POLL_INTERVAL = std::chrono::milliseconds{4};
+
+inline constexpr std::string_view STOPPED_BY_USER = "Stopped by user";
+inline constexpr std::string_view ACCESSIBILITY_UNAVAILABLE =
+    "Accessibility unavailable. Check the target";
+
+// One running worker: the process, and the two channels to and from the pipe thread that alone
+// touches the process's pipes. Dropping it stops the worker (see close()).
+class WorkerConnection {
+ public:
+  WorkerConnection(WorkerConnection&&) noexcept = default;
+  WorkerConnection& operator=(WorkerConnection&& other) noexcept;
+  WorkerConnection(const WorkerConnection&) = delete;
+  WorkerConnection& operator=(const WorkerConnection&) = delete;
+  ~WorkerConnection() { close(); }
+
+  // False when the pipe thread has ended.
+  [[nodiscard]] bool send(RequestFrame frame) { return requests_.send(std::move(frame)); }
+  [[nodiscard]] std::expected<ReplyFrame, ReceiveError> receive_for(Clock::Duration timeout,
+                                                                    Clock& clock) {
+    return replies_.receive_for(timeout, clock);
+  }
+
+  // Kills the worker with exit code 1, waits for it, releases its handle and both channel
+  // ends, and waits for the pipe thread, which ends at once because the process is gone.
+  void close() noexcept;
+
+ private:
+  friend std::expected<WorkerConnection, std::string> start_worker(Spawner& spawner);
+  WorkerConnection() = default;
+
+  std::unique_ptr<ChildProcess> child_;
+  ChannelSender<RequestFrame> requests_;
+  ChannelReceiver<ReplyFrame> replies_;
+  std::thread pipe_thread_;
+};
+
+// Starts one worker process and its pipe thread.
+[[nodiscard]] std::expected<WorkerConnection, std::string> start_worker(Spawner& spawner);
+
+// Stops the worker and releases everything the connection holds.
+void close_worker_connection(WorkerConnection connection) noexcept;
+
+// The pipe thread's body: one request frame written, exactly one reply frame read, in turn,
+// until the requests channel closes, a frame cannot be written or read, or no one receives the
+// replies any more. Then it closes both pipes (a live worker reads the end of its input) and
+// the replies channel (a waiting client sees it closed).
+void worker_pipe_thread(ChannelReceiver<RequestFrame> requests, ChannelSender<ReplyFrame> replies,
+                        std::unique_ptr<OutputStream> child_input,
+                        std::unique_ptr<InputStream> child_output) noexcept;
+
+class WorkerClient {
+ public:
+  WorkerClient(Spawner& spawner, const StopFlags& flags, Clock& clock) noexcept
+      : spawner_(&spawner), flags_(&flags), clock_(&clock) {}
+  WorkerClient(const WorkerClient&) = delete;
+  WorkerClient& operator=(const WorkerClient&) = delete;
+
+  // Sends `request` and returns the reply to it, whatever its variant, or none: when a stop, a
+  // pause or lost stop controls are in force (nothing is started or sent), when no worker can
+  // be started, or after a teardown (a closed connection, a reply of another serial, the
+  // deadline, or a stop flag while waiting).
+  [[nodiscard]] std::optional<Reply> worker_request(Request request, Clock::Duration timeout);
+
+  // True when the worker holds the rulebook of `fingerprint`, loading `text` into it when it
+  // is not known to. The stop controls are not consulted: a rulebook loads even while paused.
+  [[nodiscard]] bool ensure_loaded(std::string_view text, std::uint64_t fingerprint);
+
+  // Stops the worker, if any, and forgets what it held. The serial keeps counting.
+  void teardown() noexcept;
+
+  // Fingerprint of the rulebook the current worker is known to hold.
+  [[nodiscard]] std::optional<std::uint64_t> loaded() const noexcept { return loaded_; }
+  [[nodiscard]] bool connected() const noexcept { return connection_.has_value(); }
+  // Serial of the last request sent; never reset.
+  [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
+  [[nodiscard]] const StopFlags& flags() const noexcept { return *flags_; }
+
+ private:
+  [[nodiscard]] bool connect();
+
+  Spawner* spawner_;
+  const StopFlags* flags_;
+  Clock* clock_;
+  std::optional<std::uint64_t> loaded_;
+  std::optional<WorkerConnection> connection_;
+  std::uint64_t serial_ = 0;
+};
+
+// Why an observation was not had, with the step outcome it gives.
+struct ObservationRefusal {
+  Outcome outcome = Outcome::blocked;
+  std::string_view text;
+  friend bool operator==(const ObservationRefusal&, const ObservationRefusal&) = default;
+};
+
+// An observation of top-level window `window` of process `pid` for `action`, through the
+// observer client: cancelled with STOPPED_BY_USER when the stop controls halt commands before
+// or after the request (an observation that arrives then is dropped), blocked with
+// ACCESSIBILITY_UNAVAILABLE when no View reply came.
+[[nodiscard]] std::expected<Observation, ObservationRefusal> request_observation(
+    WorkerClient& observer, std::uint64_t window, std::uint32_t pid, Action action);
+
+}  // namespace pm

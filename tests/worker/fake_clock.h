@@ -1,0 +1,110 @@
+#pragma once
+// A clock for tests whose time moves only when someone waits or sleeps on it, by exactly the
+// time waited. Work of other threads that a test expects to finish before time moves on (a pipe
+// thread handing on a reply) is awaited first, in real time, through an idle probe that the
+// test supplies; actions scheduled with `at` run when time passes their moment, so that a test
+// can raise a flag or deliver a late reply at an exact instant of the wait.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "worker/clock.h"
+
+namespace pm::test {
+
+class FakeClock final : public Clock {
+ public:
+  // Far from the clock's origin, so that nothing mistakes the start for a special value.
+  static constexpr TimePoint START = TimePoint{} + std::chrono::hours{1000};
+
+  [[nodiscard]] TimePoint now() const noexcept override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+
+  void sleep(Duration d) override {
+    settle([] { return false; });
+    advance(d);
+  }
+
+  [[nodiscard]] bool wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock,
+                              Duration d, const std::function<bool()>& ready) override {
+    if (settle_locked(lock, ready)) return true;
+    lock.unlock();
+    advance(d);
+    lock.lock();
+    // What the moments passed set in motion (a late reply) arrives within this wait.
+    return settle_locked(lock, ready);
+  }
+
+  // Runs `action` on the waiting thread once time reaches `when` (at once if it has).
+  void at(TimePoint when, std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    scheduled_.emplace(when, std::move(action));
+  }
+
+  // Tells whether the other threads of the test have nothing more to do until time moves.
+  void set_idle_probe(std::function<bool()> idle) {
+    std::lock_guard lock(mutex_);
+    idle_ = std::move(idle);
+  }
+
+  [[nodiscard]] Duration elapsed() const { return now() - START; }
+
+ private:
+  // Real-time wait for the probe; a test whose threads never settle fails here, not by hanging.
+  bool settle_locked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{30};
+    for (;;) {
+      if (ready()) return true;
+      if (probe_idle()) return ready();
+      lock.unlock();
+      std::this_thread::yield();
+      lock.lock();
+      if (std::chrono::steady_clock::now() > give_up) {
+        std::fprintf(stderr, "FakeClock: the test's threads never became idle\n");
+        std::abort();
+      }
+    }
+  }
+
+  void settle(const std::function<bool()>& ready) {
+    std::mutex m;
+    std::unique_lock lock(m);
+    settle_locked(lock, ready);
+  }
+
+  bool probe_idle() {
+    std::function<bool()> idle;
+    {
+      std::lock_guard lock(mutex_);
+      idle = idle_;
+    }
+    return !idle || idle();
+  }
+
+  void advance(Duration d) {
+    std::unique_lock lock(mutex_);
+    const TimePoint target = now_ + d;
+    while (!scheduled_.empty() && scheduled_.begin()->first <= target) {
+      auto node = scheduled_.extract(scheduled_.begin());
+      now_ = std::max(now_, node.key());
+      lock.unlock();
+      node.mapped()();
+      lock.lock();
+    }
+    now_ = target;
+  }
+
+  mutable std::mutex mutex_;
+  TimePoint now_ = START;
+  std::multimap<TimePoint, std::function<void()>> scheduled_;
+  std::function<bool()> idle_;
+};
+
+}  // namespace pm::test
