@@ -1,0 +1,358 @@
+#include "yaml/scalar.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "base/escape.h"
+
+namespace pm {
+
+namespace {
+
+using U128 = unsigned __int128;
+
+[[nodiscard]] constexpr int digit_value(char c, unsigned radix) noexcept {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'z') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z') v = c - 'A' + 10;
+  return v >= 0 && static_cast<unsigned>(v) < radix ? v : -1;
+}
+
+// Digits of one radix, at least one, accumulated up to `limit`; nothing on overflow.
+std::optional<U128> parse_digits(std::string_view digits, unsigned radix, U128 limit) noexcept {
+  if (digits.empty()) return std::nullopt;
+  U128 value = 0;
+  for (const char c : digits) {
+    const int d = digit_value(c, radix);
+    if (d < 0) return std::nullopt;
+    if (value > (limit - static_cast<unsigned>(d)) / radix) return std::nullopt;
+    value = value * radix + static_cast<unsigned>(d);
+  }
+  return value;
+}
+
+// Leading zeros followed by more digits: a string, not a number.
+[[nodiscard]] bool digits_but_not_number(std::string_view text) noexcept {
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+  if (text.size() <= 1 || text[0] != '0') return false;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+
+[[nodiscard]] bool starts_with_sign(std::string_view text) noexcept {
+  return !text.empty() && (text[0] == '+' || text[0] == '-');
+}
+
+std::optional<U128> parse_unsigned(std::string_view text, U128 limit) noexcept {
+  std::string_view unpositive = text;
+  if (!unpositive.empty() && unpositive[0] == '+') unpositive.remove_prefix(1);
+  static constexpr struct {
+    std::string_view prefix;
+    unsigned radix;
+  } PREFIXES[] = {{"0x", 16}, {"0o", 8}, {"0b", 2}};
+  for (const auto& [prefix, radix] : PREFIXES) {
+    if (unpositive.starts_with(prefix)) {
+      const std::string_view rest = unpositive.substr(2);
+      if (starts_with_sign(rest)) return std::nullopt;
+      if (auto v = parse_digits(rest, radix, limit)) return v;
+    }
+  }
+  if (starts_with_sign(unpositive)) return std::nullopt;
+  if (digits_but_not_number(text)) return std::nullopt;
+  return parse_digits(unpositive, 10, limit);
+}
+
+// The magnitude of a negative integer (at most `limit`); "-0" gives zero.
+std::optional<U128> parse_negative(std::string_view text, U128 limit) noexcept {
+  static constexpr struct {
+    std::string_view prefix;
+    unsigned radix;
+  } PREFIXES[] = {{"-0x", 16}, {"-0o", 8}, {"-0b", 2}};
+  for (const auto& [prefix, radix] : PREFIXES) {
+    if (text.starts_with(prefix)) {
+      const std::string_view rest = text.substr(3);
+      if (starts_with_sign(rest)) return std::nullopt;
+      if (auto v = parse_digits(rest, radix, limit)) return v;
+    }
+  }
+  if (digits_but_not_number(text)) return std::nullopt;
+  if (text.empty()) return std::nullopt;
+  if (text[0] == '-') return parse_digits(text.substr(1), 10, limit);
+  return std::nullopt;  // a "+" or no sign: already tried as an unsigned number
+}
+
+// A finite decimal float: [sign] (digits [. digits*] | . digits) [e [sign] digits]. Values too
+// large for a double are not floats; values too small are zero.
+std::optional<double> parse_decimal_float(std::string_view text) noexcept {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t mantissa = i;
+  std::size_t int_digits = 0, frac_digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++int_digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++frac_digits;
+  }
+  if (int_digits + frac_digits == 0) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t exp_digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  const bool negative = text[0] == '-';
+  std::string_view body = text.substr(mantissa);
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) {
+    // Tell overflow from underflow by the first significant digit's place and the exponent.
+    long long place = 0;
+    std::size_t j = 0;
+    bool seen = false;
+    long long ints = 0;
+    for (; j < body.size() && body[j] >= '0' && body[j] <= '9'; ++j) {
+      seen |= body[j] != '0';
+      if (seen) ++ints;
+    }
+    if (seen) {
+      place = ints - 1;
+    } else if (j < body.size() && body[j] == '.') {
+      ++j;
+      long long zeros = 0;
+      while (j < body.size() && body[j] == '0') ++zeros, ++j;
+      place = -zeros - 1;
+    }
+    const std::size_t e = body.find_first_of("eE");
+    if (e != std::string_view::npos) {
+      std::size_t k = e + 1;
+      bool neg = false;
+      if (k < body.size() && (body[k] == '-' || body[k] == '+')) neg = body[k++] == '-';
+      long long exponent = 0;
+      for (; k < body.size(); ++k) exponent = std::min<long long>(exponent * 10 + (body[k] - '0'), 1LL << 40);
+      place += neg ? -exponent : exponent;
+    }
+    if (place > 0) return std::nullopt;
+    value = 0.0;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+std::optional<double> parse_yaml_float(std::string_view text) noexcept {
+  std::string_view unpositive = text;
+  if (!unpositive.empty() && unpositive[0] == '+') {
+    unpositive.remove_prefix(1);
+    if (starts_with_sign(unpositive)) return std::nullopt;
+  }
+  if (unpositive == ".inf" || unpositive == ".Inf" || unpositive == ".INF")
+    return std::numeric_limits<double>::infinity();
+  if (text == "-.inf" || text == "-.Inf" || text == "-.INF")
+    return -std::numeric_limits<double>::infinity();
+  if (text == ".nan" || text == ".NaN" || text == ".NAN")
+    return std::numeric_limits<double>::quiet_NaN();
+  return parse_decimal_float(unpositive);
+}
+
+// Tries the integer forms in the order the kinds are preferred.
+bool resolve_integer(std::string_view text, YamlScalarValue& out) noexcept {
+  constexpr U128 U64_MAX = std::numeric_limits<std::uint64_t>::max();
+  constexpr U128 I64_MAGNITUDE = U128{1} << 63;
+  constexpr U128 U128_MAX = ~U128{0};
+  constexpr U128 I128_MAGNITUDE = U128{1} << 127;
+  if (auto v = parse_unsigned(text, U64_MAX)) {
+    out.kind = YamlScalarValue::Kind::Unsigned;
+    out.unsigned_value = static_cast<std::uint64_t>(*v);
+    return true;
+  }
+  if (auto v = parse_negative(text, I64_MAGNITUDE)) {
+    out.kind = YamlScalarValue::Kind::Signed;
+    out.signed_value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*v));
+    return true;
+  }
+  if (auto v = parse_unsigned(text, U128_MAX)) {
+    out.kind = YamlScalarValue::Kind::Unsigned128;
+    out.wide_magnitude = *v;
+    return true;
+  }
+  if (auto v = parse_negative(text, I128_MAGNITUDE)) {
+    out.kind = YamlScalarValue::Kind::Signed128;
+    out.wide_magnitude = *v;
+    return true;
+  }
+  return false;
+}
+
+std::string u128_text(U128 v) {
+  char buf[48];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v);
+  return std::string(p, buf + sizeof buf);
+}
+
+YamlScalarValue mistagged(std::string_view text, std::string_view expectation) noexcept {
+  YamlScalarValue v;
+  v.kind = YamlScalarValue::Kind::Mistagged;
+  v.text = text;
+  v.tag_expectation = expectation;
+  return v;
+}
+
+}  // namespace
+
+bool is_yaml_null(std::string_view text) noexcept {
+  return text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
+std::optional<bool> parse_yaml_bool(std::string_view text) noexcept {
+  if (text == "true" || text == "True" || text == "TRUE") return true;
+  if (text == "false" || text == "False" || text == "FALSE") return false;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_yaml_unsigned(std::string_view text) noexcept {
+  const auto v = parse_unsigned(text, std::numeric_limits<std::uint64_t>::max());
+  if (!v) return std::nullopt;
+  return static_cast<std::uint64_t>(*v);
+}
+
+YamlScalarValue resolve_plain_scalar(std::string_view text) noexcept {
+  YamlScalarValue out;
+  if (text.empty() || is_yaml_null(text)) {
+    out.kind = YamlScalarValue::Kind::Null;
+    return out;
+  }
+  if (const auto b = parse_yaml_bool(text)) {
+    out.kind = YamlScalarValue::Kind::Bool;
+    out.boolean = *b;
+    return out;
+  }
+  if (resolve_integer(text, out)) return out;
+  if (!digits_but_not_number(text)) {
+    if (const auto f = parse_yaml_float(text)) {
+      out.kind = YamlScalarValue::Kind::Float;
+      out.float_value = *f;
+      return out;
+    }
+  }
+  out.kind = YamlScalarValue::Kind::String;
+  out.text = text;
+  return out;
+}
+
+YamlScalarValue resolve_scalar(std::string_view text, std::string_view tag,
+                               YamlScalarStyle style) noexcept {
+  const bool plain = style == YamlScalarStyle::Plain;
+  if (!tag.empty()) {
+    YamlScalarValue out;
+    if (tag == YAML_TAG_BOOL) {
+      const auto b = parse_yaml_bool(text);
+      if (!b) return mistagged(text, "a boolean");
+      out.kind = YamlScalarValue::Kind::Bool;
+      out.boolean = *b;
+      return out;
+    }
+    if (tag == YAML_TAG_INT) {
+      if (!resolve_integer(text, out)) return mistagged(text, "an integer");
+      return out;
+    }
+    if (tag == YAML_TAG_FLOAT) {
+      const auto f = parse_yaml_float(text);
+      if (!f) return mistagged(text, "a float");
+      out.kind = YamlScalarValue::Kind::Float;
+      out.float_value = *f;
+      return out;
+    }
+    if (tag == YAML_TAG_NULL) {
+      if (!is_yaml_null(text)) return mistagged(text, "null");
+      out.kind = YamlScalarValue::Kind::Null;
+      return out;
+    }
+    if (tag[0] == '!' && plain) return resolve_plain_scalar(text);
+  } else if (plain) {
+    return resolve_plain_scalar(text);
+  }
+  YamlScalarValue out;
+  out.kind = YamlScalarValue::Kind::String;
+  out.text = text;
+  return out;
+}
+
+std::string format_yaml_float(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string out;
+  if (std::signbit(value)) out += '-';
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0.0) {
+    out += "0.0";
+    return out;
+  }
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  (void)ec;
+  std::string digits;
+  const char* p = buf;
+  for (; p != end && *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  int exponent = 0;
+  if (p != end) {
+    ++p;
+    std::from_chars(p + (*p == '+' ? 1 : 0), end, exponent);
+  }
+  const int length = static_cast<int>(digits.size());
+  const int point = exponent + 1;  // digits before the decimal point
+  if (point >= length) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - length), '0');
+    out += ".0";
+  } else if (point > 0) {
+    out.append(digits, 0, static_cast<std::size_t>(point));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(point));
+  } else {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  }
+  return out;
+}
+
+std::string describe_yaml_scalar(const YamlScalarValue& value) {
+  using Kind = YamlScalarValue::Kind;
+  switch (value.kind) {
+    case Kind::Null: return "unit value";
+    case Kind::Bool: return value.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::Unsigned: return "integer `" + std::to_string(value.unsigned_value) + "`";
+    case Kind::Signed: return "integer `" + std::to_string(value.signed_value) + "`";
+    case Kind::Unsigned128: return "integer `" + u128_text(value.wide_magnitude) + "` as u128";
+    case Kind::Signed128: return "integer `-" + u128_text(value.wide_magnitude) + "` as i128";
+    case Kind::Float: return "floating point `" + format_yaml_float(value.float_value) + "`";
+    case Kind::String:
+    case Kind::Mistagged: break;
+  }
+  return "string " + escape_debug(value.text);
+}
+
+std::string yaml_scalar_mismatch(const YamlScalarValue& value, std::string_view expected) {
+  std::string message;
+  if (value.kind == YamlScalarValue::Kind::Mistagged) {
+    message = "invalid value: string " + escape_debug(value.text) + ", expected ";
+    message += value.tag_expectation;
+    return message;
+  }
+  message = "invalid type: " + describe_yaml_scalar(value) + ", expected ";
+  message += expected;
+  return message;
+}
+
+}  // namespace pm
