@@ -1,0 +1,212 @@
+#include "rules/pattern.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "rules/rulebook.h"
+
+namespace pm {
+
+namespace {
+
+// RE2 has one budget for the program and its lazy-DFA caches; two thirds of it go to the
+// forward program that whole-text matching uses, which is where the size limit applies.
+constexpr std::int64_t PATTERN_MAX_MEM = PATTERN_SIZE_LIMIT + PATTERN_DFA_LIMIT;
+
+// Debian's abseil keeps its own string_view type, so texts cross into RE2 explicitly.
+absl::string_view engine_text(std::string_view text) noexcept {
+  return absl::string_view(text.data(), text.size());
+}
+
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Length of a counted repetition "{n}", "{n,}" or "{n,m}" at `pos`, or 0 when the brace is a
+// literal (RE2 reads any other "{" as itself).
+std::size_t counted_repetition_length(std::string_view s, std::size_t pos) noexcept {
+  std::size_t i = pos + 1;
+  const std::size_t first_digit = i;
+  while (i < s.size() && is_digit(s[i])) ++i;
+  if (i == first_digit) return 0;
+  if (i < s.size() && s[i] == ',') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) ++i;
+  }
+  if (i >= s.size() || s[i] != '}') return 0;
+  return i + 1 - pos;
+}
+
+// Position just after an escape that starts with the backslash at `pos`.
+std::size_t skip_escape(std::string_view s, std::size_t pos) noexcept {
+  std::size_t i = pos + 1;
+  if (i >= s.size()) return i;
+  const char c = s[i++];
+  if (c == 'Q') {
+    const std::size_t end = s.find("\\E", i);
+    return end == std::string_view::npos ? s.size() : end + 2;
+  }
+  if ((c == 'p' || c == 'P' || c == 'x') && i < s.size() && s[i] == '{') {
+    const std::size_t end = s.find('}', i);
+    return end == std::string_view::npos ? s.size() : end + 1;
+  }
+  // Bytes that continue a UTF-8 character are never syntax, so one byte is enough.
+  return i;
+}
+
+// Position just after the bracketed class that starts at `pos`.
+std::size_t skip_class(std::string_view s, std::size_t pos) noexcept {
+  std::size_t i = pos + 1;
+  if (i < s.size() && s[i] == '^') ++i;
+  if (i < s.size() && s[i] == ']') ++i;  // a leading "]" is a member
+  while (i < s.size() && s[i] != ']') {
+    if (s[i] == '\\') {
+      i = skip_escape(s, i);
+    } else if (s[i] == '[' && i + 1 < s.size() && s[i + 1] == ':') {
+      const std::size_t end = s.find(":]", i + 2);
+      i = end == std::string_view::npos ? i + 1 : end + 2;
+    } else {
+      ++i;
+    }
+  }
+  return std::min(i + 1, s.size());
+}
+
+// What follows "(" at `pos`: a group, or a flag setting such as "(?i)" that holds nothing.
+// Returns the position after a flag setting, or 0 for a group.
+std::size_t flag_setting_end(std::string_view s, std::size_t pos) noexcept {
+  std::size_t i = pos + 1;
+  if (i >= s.size() || s[i] != '?') return 0;
+  ++i;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == ')') return i + 1;
+    if (c == ':' || c == '<' || c == 'P') return 0;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return 0;
+    ++i;
+  }
+  return 0;
+}
+
+// Depths within one group (or the whole pattern): the deepest finished alternative, the
+// deepest item of the current one, and the depth of the last item, which a repetition wraps.
+struct Level {
+  int finished = 0;
+  int current = 0;
+  int last = 0;
+  bool alternation = false;
+
+  [[nodiscard]] int depth() const noexcept {
+    const int deepest = std::max(finished, current);
+    return alternation ? deepest + 1 : deepest;
+  }
+  void add_item(int depth) noexcept {
+    last = depth;
+    current = std::max(current, depth);
+  }
+};
+
+}  // namespace
+
+int pattern_nesting_depth(std::string_view s) noexcept {
+  // Patterns are at most 256 bytes, so the stack is small; it is a vector so that a long
+  // text passed by someone else cannot overflow anything.
+  std::vector<Level> levels(1);
+  std::size_t i = 0;
+  while (i < s.size()) {
+    Level& level = levels.back();
+    const char c = s[i];
+    switch (c) {
+      case '\\':
+        level.add_item(0);
+        i = skip_escape(s, i);
+        break;
+      case '[':
+        level.add_item(1);
+        i = skip_class(s, i);
+        break;
+      case '(':
+        if (const std::size_t end = flag_setting_end(s, i); end != 0) {
+          i = end;
+        } else {
+          levels.emplace_back();
+          ++i;
+        }
+        break;
+      case ')':
+        if (levels.size() > 1) {
+          const int inner = levels.back().depth();
+          levels.pop_back();
+          levels.back().add_item(inner + 1);
+        }
+        ++i;
+        break;
+      case '|':
+        level.finished = std::max(level.finished, level.current);
+        level.current = 0;
+        level.last = 0;
+        level.alternation = true;
+        ++i;
+        break;
+      case '*':
+      case '+':
+      case '?':
+        level.add_item(level.last + 1);
+        ++i;
+        if (i < s.size() && s[i] == '?') ++i;  // non-greedy marker, not another repetition
+        break;
+      case '{':
+        if (const std::size_t n = counted_repetition_length(s, i); n != 0) {
+          level.add_item(level.last + 1);
+          i += n;
+          if (i < s.size() && s[i] == '?') ++i;
+        } else {
+          level.add_item(0);
+          ++i;
+        }
+        break;
+      default:
+        level.add_item(0);
+        ++i;
+        break;
+    }
+  }
+  // Groups left open are the engine's error to report; close them for the count.
+  while (levels.size() > 1) {
+    const int inner = levels.back().depth();
+    levels.pop_back();
+    levels.back().add_item(inner + 1);
+  }
+  return levels.back().depth();
+}
+
+std::expected<std::shared_ptr<const re2::RE2>, std::string> compile_pattern(
+    std::string_view source) {
+  // RE2 itself accepts any depth; the limit keeps patterns to what a reader can follow and
+  // what other engines with a parser limit accept.
+  if (pattern_nesting_depth(source) > PATTERN_NEST_LIMIT) {
+    return std::unexpected("invalid pattern: nested more than " +
+                           std::to_string(PATTERN_NEST_LIMIT) + " levels deep");
+  }
+  re2::RE2::Options options;
+  options.set_log_errors(false);
+  options.set_max_mem(PATTERN_MAX_MEM);
+  auto compiled = std::make_shared<const re2::RE2>(engine_text(source), options);
+  if (compiled->ok()) return compiled;
+  if (compiled->error_code() == re2::RE2::ErrorPatternTooLarge) {
+    return std::unexpected("invalid pattern: Compiled regex exceeds size limit of " +
+                           std::to_string(PATTERN_SIZE_LIMIT) + " bytes.");
+  }
+  return std::unexpected("invalid pattern: " + compiled->error());
+}
+
+bool pattern_full_match(const re2::RE2& pattern, std::string_view text) noexcept {
+  return re2::RE2::FullMatch(engine_text(text), pattern);
+}
+
+bool pattern_matches(const CompiledRule& rule, std::string_view normalized) noexcept {
+  return rule.pattern != nullptr && pattern_full_match(*rule.pattern, normalized);
+}
+
+}  // namespace pm
