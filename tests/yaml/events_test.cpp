@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "yaml/events.h"
+
+namespace pm {
+namespace {
+
+std::string kinds(const YamlDocument& doc) {
+  std::string out;
+  for (const YamlEvent& e : doc.events()) {
+    switch (e.kind) {
+      case YamlEventKind::Scalar: out += "=" + std::string(doc.value(e)); break;
+      case YamlEventKind::Alias: out += "*" + std::to_string(e.link); break;
+      case YamlEventKind::SequenceStart: out += "["; break;
+      case YamlEventKind::SequenceEnd: out += "]"; break;
+      case YamlEventKind::MappingStart: out += "{"; break;
+      case YamlEventKind::MappingEnd: out += "}"; break;
+      case YamlEventKind::Void: out += "void"; break;
+    }
+    out += ' ';
+  }
+  return out;
+}
+
+TEST(YamlEvents, AliasesPointAtTheirAnchor) {
+  const YamlDocument doc = load_yaml_document("a: &x [1, &y 2]\nb: *x\nc: *y\nd: &x 3\ne: *x\n");
+  EXPECT_EQ(kinds(doc), "{ =a [ =1 =2 ] =b *2 =c *4 =d =3 =e *11 } ");
+  EXPECT_FALSE(doc.error().has_value());
+  EXPECT_FALSE(doc.more_documents());
+  EXPECT_EQ(doc.span(2), 4u);  // the sequence and its three events
+  EXPECT_EQ(doc.span_bytes(2), 2u);
+  EXPECT_EQ(doc.events()[2].link, 5u);  // its end
+}
+
+TEST(YamlEvents, MarksStylesAndTags) {
+  const YamlDocument doc = load_yaml_document("\xEF\xBB\xBFk: !t 'v'\n\xC3\xA9: !!str \"w\"\n");
+  const auto events = doc.events();
+  ASSERT_EQ(events.size(), 6u);
+  // The byte-order mark is not counted; columns count characters.
+  EXPECT_EQ(events[1].mark, (YamlMark{0, 0, 0}));
+  EXPECT_EQ(events[2].mark, (YamlMark{3, 0, 3}));
+  EXPECT_EQ(doc.tag(events[2]), "!t");
+  EXPECT_EQ(events[2].style, YamlScalarStyle::SingleQuoted);
+  EXPECT_EQ(events[4].mark, (YamlMark{13, 1, 3}));
+  EXPECT_EQ(doc.tag(events[4]), "tag:yaml.org,2002:str");
+  EXPECT_EQ(doc.tag(events[1]), "");
+}
+
+TEST(YamlEvents, Documents) {
+  EXPECT_EQ(kinds(load_yaml_document("")), "void ");
+  EXPECT_EQ(kinds(load_yaml_document("# c\n")), "void ");
+  EXPECT_EQ(kinds(load_yaml_document("---\n")), "= ");
+  EXPECT_FALSE(load_yaml_document("a\n...\n").more_documents());
+  EXPECT_TRUE(load_yaml_document("a\n---\nb\n").more_documents());
+  EXPECT_TRUE(load_yaml_document("a\n...\n]").more_documents());
+}
+
+TEST(YamlEvents, FailuresStopTheEvents) {
+  const YamlDocument unknown = load_yaml_document("[a, *b, c]");
+  EXPECT_EQ(kinds(unknown), "[ =a ");
+  EXPECT_EQ(unknown.error(), "unknown anchor at line 1 column 5");
+
+  const YamlDocument syntax = load_yaml_document("[a, b");
+  EXPECT_EQ(syntax.error(),
+            "did not find expected ',' or ']' at line 2 column 1, while parsing a flow sequence at "
+            "line 1 column 1");
+}
+
+// A refused character does not hide the events before it: the parser gives everything it can
+// make of the text before it, and the refusal follows with the position it would have had.
+TEST(YamlEvents, RefusedCharacterComesAfterTheEventsBeforeIt) {
+  std::string text = "a: [x, y]\nb: ";
+  text += std::string(20000, 'z');  // beyond the parser's first read
+  text += "\nc: 1 \x01\n";
+  const YamlDocument doc = load_yaml_document(text);
+  EXPECT_EQ(doc.error(), "control characters are not allowed at line 3 column 6");
+  ASSERT_GE(doc.events().size(), 7u);
+  EXPECT_EQ(doc.value(doc.events()[7]), std::string(20000, 'z'));
+
+  const YamlDocument at_start = load_yaml_document("\x80");
+  EXPECT_EQ(kinds(at_start), "");
+  EXPECT_EQ(at_start.error(), "invalid leading UTF-8 octet at line 1 column 1");
+
+  // The position counts the characters of the line, CR LF as one break and NEL as another.
+  const YamlDocument lines = load_yaml_document("a\r\nb\xC2\x85\xC3\xA9\xE2\x80\xA8# \xEF\xBF\xBE");
+  EXPECT_EQ(lines.error(), "control characters are not allowed at line 4 column 3");
+}
+
+}  // namespace
+}  // namespace pm
