@@ -8,6 +8,7 @@
 
 #include "policy/action.h"
 #include "policy/observation.h"
+#include "rules/router.h"
 
 namespace pm {
 
@@ -44,14 +45,15 @@ struct LoadedReply {
   friend bool operator==(const LoadedReply&, const LoadedReply&) = default;
 };
 
-// The router's verdict as it travels; `rule_index` means something only for Unique.
-enum class RouteVerdict : std::uint8_t { Unique = 0, Ambiguous = 1, Unknown = 2, WrongApp = 3 };
-
+// The router's verdict for the request, unchanged; a Unique one carries its rule's index.
 struct RouteReply {
-  RouteVerdict verdict = RouteVerdict::Unknown;
-  std::uint64_t rule_index = 0;
+  RouteOutcome outcome;
   friend bool operator==(const RouteReply&, const RouteReply&) = default;
 };
+
+// The kinds of verdict, under the name the protocol's users spell them with:
+// RouteReply{RouteVerdict::Unique, 3}.
+using RouteVerdict = RouteKind;
 
 struct ViewReply {
   Observation observation;

@@ -271,8 +271,6 @@ constexpr std::array<std::string_view, 3> REQUEST_NAMES = {"Load", "Route", "Obs
 constexpr std::array<std::string_view, 3> ROUTE_FIELDS = {"version", "app", "text"};
 constexpr std::array<std::string_view, 3> OBSERVE_FIELDS = {"window", "pid", "action"};
 constexpr std::array<std::string_view, 4> REPLY_NAMES = {"Loaded", "Route", "View", "Failed"};
-constexpr std::array<std::string_view, 4> VERDICT_NAMES = {"Unique", "Ambiguous", "Unknown",
-                                                           "WrongApp"};
 constexpr std::array<std::string_view, 10> OBSERVATION_FIELDS = {
     "unsafe_focus", "editable", "focus", "tab",  "tabs",
     "tab_set",      "folder",   "parent", "zoom", "scroll"};
@@ -356,10 +354,12 @@ template <class T, class U>
 
 [[nodiscard]] JsonResult<RouteReply> read_route_reply(JsonReader& r) {
   RouteReply route;
-  const auto i = read_variant(r, "enum RouteOutcome", VERDICT_NAMES, bit(0),
-                              [&](std::size_t) { return store(read_u64(r), route.rule_index); });
+  const auto i = read_variant(r, "enum RouteOutcome", ROUTE_KIND_NAMES, bit(0), [&](std::size_t) {
+    return store(read_unsigned(r, std::numeric_limits<std::size_t>::max(), "u64"),
+                 route.outcome.rule);
+  });
   if (!i) return std::unexpected(i.error());
-  route.verdict = static_cast<RouteVerdict>(*i);
+  route.outcome.kind = static_cast<RouteKind>(*i);
   return route;
 }
 
@@ -469,12 +469,12 @@ void write_body(const Reply& reply, std::string& out) {
     out += '}';
   } else if (const auto* route = std::get_if<RouteReply>(&reply)) {
     out += "{\"Route\":";
-    if (route->verdict == RouteVerdict::Unique) {
+    if (route->outcome.is_unique()) {
       out += "{\"Unique\":";
-      append_json_u64(out, route->rule_index);
+      append_json_u64(out, route->outcome.rule);
       out += '}';
     } else {
-      append_json_string(out, VERDICT_NAMES[static_cast<std::size_t>(route->verdict)]);
+      append_json_string(out, route_kind_name(route->outcome.kind));
     }
     out += '}';
   } else if (const auto* view = std::get_if<ViewReply>(&reply)) {
