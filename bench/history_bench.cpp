@@ -18,15 +18,16 @@ namespace fs = std::filesystem;
 constexpr std::size_t RECORDS = 400'000;
 
 const char* const RULES[] = {"edge.next-tab", "edge.previous-tab", "window.left",
-                             "window.right", "window.maximize", "explorer.parent",
-                             "edge.zoom-in", "edge.address-bar", "explorer.search"};
+                             "window.right",  "window.maximize",   "explorer.parent",
+                             "edge.zoom-in",  "edge.address-bar",  "explorer.search"};
 
 struct Journal {
   fs::path folder;
   std::uint64_t bytes = 0;
 
   Journal() {
-    folder = fs::temp_directory_path() / ("pm-history-bench-" + std::to_string(std::random_device{}()));
+    folder =
+        fs::temp_directory_path() / ("pm-history-bench-" + std::to_string(std::random_device{}()));
     fs::create_directories(folder);
     std::mt19937_64 random(42);
     std::string text;

@@ -20,8 +20,8 @@ enum class Outcome : std::uint8_t {
   failed = 4,      // the system refused the action or took only part of the chord
 };
 
-inline constexpr std::array<std::string_view, 5> OUTCOME_NAMES = {
-    "verified", "unverified", "blocked", "cancelled", "failed"};
+inline constexpr std::array<std::string_view, 5> OUTCOME_NAMES = {"verified", "unverified",
+                                                                  "blocked", "cancelled", "failed"};
 
 [[nodiscard]] constexpr std::string_view outcome_name(Outcome o) noexcept {
   return OUTCOME_NAMES[static_cast<std::size_t>(o)];

@@ -97,11 +97,16 @@ JsonResult<void> read_field(JsonReader& reader, Field field, Record& record) {
     return {};
   };
   switch (field) {
-    case UNIX_SECONDS: return store(read_u64(reader), record.unix_seconds);
-    case RUN: return store(read_u64(reader), record.run);
-    case BOOK: return store(read_u64(reader), record.book);
-    case STEP: return store(read_u64(reader), record.step);
-    case ELAPSED_US: return store(read_u64(reader), record.elapsed_us);
+    case UNIX_SECONDS:
+      return store(read_u64(reader), record.unix_seconds);
+    case RUN:
+      return store(read_u64(reader), record.run);
+    case BOOK:
+      return store(read_u64(reader), record.book);
+    case STEP:
+      return store(read_u64(reader), record.step);
+    case ELAPSED_US:
+      return store(read_u64(reader), record.elapsed_us);
     case RULE: {
       const int c = reader.skip_whitespace();
       if (c != '"') {
@@ -114,9 +119,12 @@ JsonResult<void> read_field(JsonReader& reader, Field field, Record& record) {
       record.rule.assign(*text);
       return {};
     }
-    case ACTION: return store(read_action_json(reader), record.action);
-    case TRIGGER: return store(read_trigger_kind_json(reader), record.trigger);
-    case OUTCOME: return store(read_outcome_json(reader), record.outcome);
+    case ACTION:
+      return store(read_action_json(reader), record.action);
+    case TRIGGER:
+      return store(read_trigger_kind_json(reader), record.trigger);
+    case OUTCOME:
+      return store(read_outcome_json(reader), record.outcome);
     case DISPATCH_US: {
       if (reader.skip_whitespace() == 'n') {
         reader.eat();
@@ -125,7 +133,8 @@ JsonResult<void> read_field(JsonReader& reader, Field field, Record& record) {
       }
       return store(read_u64(reader), record.dispatch_us);
     }
-    case FIELD_COUNT: break;
+    case FIELD_COUNT:
+      break;
   }
   return {};
 }
@@ -151,7 +160,8 @@ JsonResult<void> read_object(JsonReader& reader, Record& record) {
     const auto field = field_of(*key, index);
     if (!field) return std::unexpected(reader.error("unknown field `" + std::string(*key) + "`"));
     const std::uint32_t bit = 1u << *field;
-    if (seen & bit) return std::unexpected(reader.error("duplicate field `" + std::string(*key) + "`"));
+    if (seen & bit)
+      return std::unexpected(reader.error("duplicate field `" + std::string(*key) + "`"));
     seen |= bit;
     if (auto r = reader.parse_colon(); !r) return r;
     if (auto r = read_field(reader, *field, record); !r) return r;

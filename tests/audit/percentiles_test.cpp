@@ -14,9 +14,8 @@ TEST(Percentiles, NearestRankPositions) {
     std::size_t p50, p95, p99;
   };
   const Case cases[] = {
-      {1, 0, 0, 0},    {2, 0, 1, 1},    {3, 1, 2, 2},       {4, 1, 3, 3},
-      {5, 2, 4, 4},    {10, 4, 9, 9},   {20, 9, 18, 19},    {21, 10, 19, 20},
-      {100, 49, 94, 98}, {101, 50, 95, 99},
+      {1, 0, 0, 0},  {2, 0, 1, 1},    {3, 1, 2, 2},     {4, 1, 3, 3},      {5, 2, 4, 4},
+      {10, 4, 9, 9}, {20, 9, 18, 19}, {21, 10, 19, 20}, {100, 49, 94, 98}, {101, 50, 95, 99},
   };
   for (const Case& c : cases) {
     // Distinct times given in reverse, so that each percentile names its sorted position.

@@ -13,9 +13,15 @@ using Members = std::vector<std::pair<std::string, std::string>>;
 
 // The members of the example line, values as JSON text.
 Members example() {
-  return {{"unix_seconds", "5"},     {"run", "4"},           {"book", "3"},
-          {"rule", "\"edge.next-tab\""}, {"step", "1"},     {"action", "\"next_tab\""},
-          {"trigger", "\"palette\""}, {"outcome", "\"verified\""}, {"dispatch_us", "183"},
+  return {{"unix_seconds", "5"},
+          {"run", "4"},
+          {"book", "3"},
+          {"rule", "\"edge.next-tab\""},
+          {"step", "1"},
+          {"action", "\"next_tab\""},
+          {"trigger", "\"palette\""},
+          {"outcome", "\"verified\""},
+          {"dispatch_us", "183"},
           {"elapsed_us", "412"}};
 }
 
@@ -131,7 +137,8 @@ TEST(ReadRecordJson, RefusedLines) {
       {"outcome as its code", object(with("outcome", "2"))},
       {"outcome null", object(with("outcome", "null"))},
       {"outcome object with a value", object(with("outcome", R"({"blocked":1})"))},
-      {"outcome object with two keys", object(with("outcome", R"({"blocked":null,"failed":null})"))},
+      {"outcome object with two keys",
+       object(with("outcome", R"({"blocked":null,"failed":null})"))},
       {"empty outcome object", object(with("outcome", "{}"))},
       {"trigger in another case", object(with("trigger", R"("Shortcut")"))},
       {"unknown action", object(with("action", R"("adress_bar")"))},
@@ -156,7 +163,8 @@ TEST(ReadRecordJson, RefusedLines) {
       {"a form feed before", "\f" + good},
       {"nine values", R"([5,4,3,"edge.next-tab",1,"next_tab","palette","verified",183])"},
       {"eleven values", R"([5,4,3,"edge.next-tab",1,"next_tab","palette","verified",183,412,0])"},
-      {"array in another order", R"([4,5,3,"edge.next-tab","next_tab",1,"palette","verified",183,412])"},
+      {"array in another order",
+       R"([4,5,3,"edge.next-tab","next_tab",1,"palette","verified",183,412])"},
       {"empty", ""},
       {"blanks only", " \t "},
       {"null", "null"},
