@@ -12,8 +12,11 @@ build() {
     cmake --preset "$preset" -B "$dir" -Wno-dev >"$B/configure-$preset.log" 2>&1 ||
       { cat "$B/configure-$preset.log" >&2; return 1; }
   fi
-  cmake --build "$dir" -j"$jobs" -- --quiet 2>&1 | grep -v '^ninja: no work to do' || true
-  return "${PIPESTATUS[0]}"
+  # Quiet when it works; the whole log when it does not.
+  if ! cmake --build "$dir" -j"$jobs" >"$B/build-$preset.log" 2>&1; then
+    cat "$B/build-$preset.log" >&2
+    return 1
+  fi
 }
 
 # A private X server and a persistent wineserver for the Windows tests.
