@@ -18,9 +18,9 @@ StreamResult<void> write_frame_bytes(OutputStream& out, const Frame<Body>& frame
   if (body.size() > MAX_FRAME_BYTES)
     return std::unexpected(StreamError{StreamErrorKind::InvalidData, "frame body too long"});
   const auto n = static_cast<std::uint32_t>(body.size());
-  const std::array<char, 4> length = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                                      static_cast<char>((n >> 16) & 0xFF),
-                                      static_cast<char>((n >> 24) & 0xFF)};
+  const std::array<char, 4> length = {
+      static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+      static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
   if (auto ok = write_all(out, length); !ok) return ok;
   if (auto ok = write_all(out, body); !ok) return ok;
   return out.flush();
@@ -61,7 +61,8 @@ StreamResult<Frame<Body>> read_frame(InputStream& in) {
   std::string body(length, '\0');
   if (auto ok = read_exact(in, body); !ok) return std::unexpected(ok.error());
   auto frame = read_body_json<Body>(body);
-  if (!frame) return std::unexpected(StreamError{StreamErrorKind::InvalidData, frame.error().text()});
+  if (!frame)
+    return std::unexpected(StreamError{StreamErrorKind::InvalidData, frame.error().text()});
   return std::move(*frame);
 }
 

@@ -226,7 +226,8 @@ AutomationResult<Observation> observe_target(Automation& automation, std::uint64
 
     const auto rect = focused.bounding_rectangle();
     if (!rect) return std::unexpected(rect.error());
-    if (rect->right <= rect->left || rect->bottom <= rect->top) return fail("empty focus rectangle");
+    if (rect->right <= rect->left || rect->bottom <= rect->top)
+      return fail("empty focus rectangle");
 
     const auto type = focused.control_type();
     if (!type) return std::unexpected(type.error());

@@ -15,8 +15,9 @@ namespace pm {
 inline constexpr std::size_t MAX_FOUND_ELEMENTS = 256;
 
 // Descendants of one control type, each owned by the caller; a failure releases those taken.
-[[nodiscard]] AutomationResult<std::vector<ElementPtr>> find_all_of_type(
-    Automation& automation, AutomationElement& element, std::int32_t control_type);
+[[nodiscard]] AutomationResult<std::vector<ElementPtr>> find_all_of_type(Automation& automation,
+                                                                         AutomationElement& element,
+                                                                         std::int32_t control_type);
 
 // Observes window `window` of process `pid` for `action`. Any failure is answered with Failed.
 [[nodiscard]] AutomationResult<Observation> observe_target(Automation& automation,

@@ -62,7 +62,8 @@ namespace {
   if (!n) return std::unexpected(n.error());
   constexpr auto LOW = std::numeric_limits<std::int32_t>::min();
   constexpr auto HIGH = std::numeric_limits<std::int32_t>::max();
-  if (n->kind == JsonNumber::Kind::Unsigned && n->unsigned_value <= static_cast<std::uint64_t>(HIGH))
+  if (n->kind == JsonNumber::Kind::Unsigned &&
+      n->unsigned_value <= static_cast<std::uint64_t>(HIGH))
     return static_cast<std::int32_t>(n->unsigned_value);
   if (n->kind == JsonNumber::Kind::Negative && n->negative_value >= LOW)
     return static_cast<std::int32_t>(n->negative_value);
@@ -272,7 +273,7 @@ constexpr std::array<std::string_view, 3> ROUTE_FIELDS = {"version", "app", "tex
 constexpr std::array<std::string_view, 3> OBSERVE_FIELDS = {"window", "pid", "action"};
 constexpr std::array<std::string_view, 4> REPLY_NAMES = {"Loaded", "Route", "View", "Failed"};
 constexpr std::array<std::string_view, 10> OBSERVATION_FIELDS = {
-    "unsafe_focus", "editable", "focus", "tab",  "tabs",
+    "unsafe_focus", "editable", "focus",  "tab",  "tabs",
     "tab_set",      "folder",   "parent", "zoom", "scroll"};
 constexpr std::uint32_t OBSERVATION_OPTIONAL = bit(3) | bit(6) | bit(7) | bit(8) | bit(9);
 
@@ -288,9 +289,12 @@ template <class T, class U>
   RouteRequest route;
   auto ok = read_struct(r, "struct Route", ROUTE_FIELDS, 0, [&](std::size_t i) -> JsonResult<void> {
     switch (i) {
-      case 0: return store(read_u64(r), route.version);
-      case 1: return store(read_app_kind_json(r), route.app);
-      default: return store(read_string(r), route.text);
+      case 0:
+        return store(read_u64(r), route.version);
+      case 1:
+        return store(read_app_kind_json(r), route.app);
+      default:
+        return store(read_string(r), route.text);
     }
   });
   if (!ok) return std::unexpected(ok.error());
@@ -302,9 +306,12 @@ template <class T, class U>
   auto ok =
       read_struct(r, "struct Observe", OBSERVE_FIELDS, 0, [&](std::size_t i) -> JsonResult<void> {
         switch (i) {
-          case 0: return store(read_u64(r), observe.window);
-          case 1: return store(read_u32(r), observe.pid);
-          default: return store(read_action_json(r), observe.action);
+          case 0:
+            return store(read_u64(r), observe.window);
+          case 1:
+            return store(read_u32(r), observe.pid);
+          default:
+            return store(read_action_json(r), observe.action);
         }
       });
   if (!ok) return std::unexpected(ok.error());
@@ -322,8 +329,10 @@ template <class T, class U>
                                     request = LoadRequest{std::move(*text)};
                                     return {};
                                   }
-                                  case 1: return store(read_route_request(r), request);
-                                  default: return store(read_observe_request(r), request);
+                                  case 1:
+                                    return store(read_route_request(r), request);
+                                  default:
+                                    return store(read_observe_request(r), request);
                                 }
                               });
   if (!i) return std::unexpected(i.error());
@@ -332,22 +341,31 @@ template <class T, class U>
 
 [[nodiscard]] JsonResult<Observation> read_observation(JsonReader& r) {
   Observation o;
-  auto ok = read_struct(
-      r, "struct Observation", OBSERVATION_FIELDS, OBSERVATION_OPTIONAL,
-      [&](std::size_t i) -> JsonResult<void> {
-        switch (i) {
-          case 0: return store(read_bool(r), o.unsafe_focus);
-          case 1: return store(read_bool(r), o.editable);
-          case 2: return store(read_focus_kind_json(r), o.focus);
-          case 3: return store(read_nullable<std::uint32_t>(r, read_u32), o.tab);
-          case 4: return store(read_u32(r), o.tabs);
-          case 5: return store(read_u64(r), o.tab_set);
-          case 6: return store(read_nullable<std::uint64_t>(r, read_u64), o.folder);
-          case 7: return store(read_nullable<std::uint64_t>(r, read_u64), o.parent);
-          case 8: return store(read_nullable<std::uint32_t>(r, read_u32), o.zoom);
-          default: return store(read_nullable<std::int32_t>(r, read_i32), o.scroll);
-        }
-      });
+  auto ok = read_struct(r, "struct Observation", OBSERVATION_FIELDS, OBSERVATION_OPTIONAL,
+                        [&](std::size_t i) -> JsonResult<void> {
+                          switch (i) {
+                            case 0:
+                              return store(read_bool(r), o.unsafe_focus);
+                            case 1:
+                              return store(read_bool(r), o.editable);
+                            case 2:
+                              return store(read_focus_kind_json(r), o.focus);
+                            case 3:
+                              return store(read_nullable<std::uint32_t>(r, read_u32), o.tab);
+                            case 4:
+                              return store(read_u32(r), o.tabs);
+                            case 5:
+                              return store(read_u64(r), o.tab_set);
+                            case 6:
+                              return store(read_nullable<std::uint64_t>(r, read_u64), o.folder);
+                            case 7:
+                              return store(read_nullable<std::uint64_t>(r, read_u64), o.parent);
+                            case 8:
+                              return store(read_nullable<std::uint32_t>(r, read_u32), o.zoom);
+                            default:
+                              return store(read_nullable<std::int32_t>(r, read_i32), o.scroll);
+                          }
+                        });
   if (!ok) return std::unexpected(ok.error());
   return o;
 }
@@ -374,7 +392,8 @@ template <class T, class U>
                                     reply = LoadedReply{*fingerprint};
                                     return {};
                                   }
-                                  case 1: return store(read_route_reply(r), reply);
+                                  case 1:
+                                    return store(read_route_reply(r), reply);
                                   default: {
                                     auto o = read_observation(r);
                                     if (!o) return std::unexpected(o.error());

@@ -19,7 +19,8 @@ StreamResult<void> read_exact(InputStream& in, std::span<char> buffer) {
   while (filled < buffer.size()) {
     const auto n = in.read_some(buffer.subspan(filled));
     if (!n) return std::unexpected(n.error());
-    if (*n == 0) return std::unexpected(StreamError{StreamErrorKind::EndOfStream, "unexpected end of stream"});
+    if (*n == 0)
+      return std::unexpected(StreamError{StreamErrorKind::EndOfStream, "unexpected end of stream"});
     filled += *n;
   }
   return {};
@@ -31,7 +32,8 @@ StreamResult<void> write_all(OutputStream& out, std::span<const char> bytes) {
     const auto n = out.write_some(bytes.subspan(written));
     if (!n) return std::unexpected(n.error());
     if (*n == 0)
-      return std::unexpected(StreamError{StreamErrorKind::WriteZero, "failed to write whole buffer"});
+      return std::unexpected(
+          StreamError{StreamErrorKind::WriteZero, "failed to write whole buffer"});
     written += *n;
   }
   return {};

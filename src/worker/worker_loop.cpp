@@ -47,13 +47,16 @@ WorkerEnd run_worker(InputStream& in, OutputStream& out, const ObserveFunction& 
     auto request = read_frame<Request>(in);
     if (!request) {
       switch (request.error().kind) {
-        case StreamErrorKind::EndOfStream: return WorkerEnd::EndOfInput;
-        case StreamErrorKind::InvalidData: return WorkerEnd::BadRequest;
-        default: return WorkerEnd::ReadFailed;
+        case StreamErrorKind::EndOfStream:
+          return WorkerEnd::EndOfInput;
+        case StreamErrorKind::InvalidData:
+          return WorkerEnd::BadRequest;
+        default:
+          return WorkerEnd::ReadFailed;
       }
     }
-    Reply reply = std::visit(
-        [&](const auto& body) { return serve(state, body, observe); }, request->body);
+    Reply reply =
+        std::visit([&](const auto& body) { return serve(state, body, observe); }, request->body);
     if (!write_frame(out, ReplyFrame{request->serial, std::move(reply)}))
       return WorkerEnd::ReplyNotWritten;
   }

@@ -16,7 +16,9 @@ namespace pm::testing {
 
 inline constexpr std::int32_t BUTTON_CONTROL_TYPE_ID = 50000;
 
-inline std::unexpected<AutomationError> broken() { return std::unexpected(AutomationError{"scripted"}); }
+inline std::unexpected<AutomationError> broken() {
+  return std::unexpected(AutomationError{"scripted"});
+}
 
 struct FakeNode {
   AutomationResult<std::uint32_t> pid = 7;
@@ -45,7 +47,7 @@ class FakeAutomation final : public Automation {
   int create_calls = 0;
   bool created = false;
   int searches = 0;
-  int live = 0;  // elements handed out and not yet released
+  int live = 0;                                  // elements handed out and not yet released
   std::optional<std::size_t> broken_element_at;  // a search fails to hand out this position
 
   std::size_t add(FakeNode node) {
@@ -88,7 +90,9 @@ class FakeAutomation final : public Automation {
 
 class FakeElement final : public AutomationElement {
  public:
-  FakeElement(FakeAutomation& fake, std::size_t index) : fake_(fake), index_(index) { ++fake_.live; }
+  FakeElement(FakeAutomation& fake, std::size_t index) : fake_(fake), index_(index) {
+    ++fake_.live;
+  }
   ~FakeElement() override { --fake_.live; }
   [[nodiscard]] std::size_t index() const noexcept { return index_; }
 
@@ -101,7 +105,9 @@ class FakeElement final : public AutomationElement {
   AutomationResult<std::string> name() override { return read().name; }
   AutomationResult<std::string> automation_id() override { return read().automation_id; }
   AutomationResult<std::optional<bool>> is_selected() override { return read().selected; }
-  AutomationResult<std::optional<double>> vertical_scroll_percent() override { return read().scroll; }
+  AutomationResult<std::optional<double>> vertical_scroll_percent() override {
+    return read().scroll;
+  }
   AutomationResult<std::optional<double>> zoom_level() override { return read().zoom; }
 
  private:
@@ -116,7 +122,8 @@ class FakeElement final : public AutomationElement {
 
 class FakeArray final : public ElementArray {
  public:
-  FakeArray(FakeAutomation& fake, std::vector<std::size_t> ids) : fake_(fake), ids_(std::move(ids)) {}
+  FakeArray(FakeAutomation& fake, std::vector<std::size_t> ids)
+      : fake_(fake), ids_(std::move(ids)) {}
   AutomationResult<std::size_t> length() override { return ids_.size(); }
   AutomationResult<ElementPtr> element(std::size_t index) override {
     if (fake_.broken_element_at == index) return broken();

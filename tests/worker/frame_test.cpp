@@ -1,3 +1,5 @@
+#include "worker/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <variant>
 
 #include "json/reader.h"
-#include "worker/frame.h"
 #include "worker/protocol_json.h"
 
 namespace pm {
@@ -75,8 +76,10 @@ struct ReplyCase {
 TEST(FrameWriteTest, RepliesHaveTheirExactBodiesAndReadBack) {
   const ReplyCase cases[] = {
       {{3, FailedReply{}}, R"({"serial":3,"body":"Failed"})"},
-      {{9, LoadedReply{12345678901234567890ULL}}, R"({"serial":9,"body":{"Loaded":12345678901234567890}})"},
-      {{5, RouteReply{RouteVerdict::Unique, 255}}, R"({"serial":5,"body":{"Route":{"Unique":255}}})"},
+      {{9, LoadedReply{12345678901234567890ULL}},
+       R"({"serial":9,"body":{"Loaded":12345678901234567890}})"},
+      {{5, RouteReply{RouteVerdict::Unique, 255}},
+       R"({"serial":5,"body":{"Route":{"Unique":255}}})"},
       {{5, RouteReply{RouteVerdict::Ambiguous, 0}}, R"({"serial":5,"body":{"Route":"Ambiguous"}})"},
       {{5, RouteReply{RouteVerdict::Unknown, 0}}, R"({"serial":5,"body":{"Route":"Unknown"}})"},
       {{5, RouteReply{RouteVerdict::WrongApp, 0}}, R"({"serial":5,"body":{"Route":"WrongApp"}})"},
@@ -117,7 +120,8 @@ TEST(FrameWriteTest, PartialWritesContinueAndAZeroWriteFails) {
   EXPECT_EQ(refused.error().kind, StreamErrorKind::WriteZero);
 }
 
-// --- Sizes and stream ends ------------------------------------------------------------------------
+// --- Sizes and stream ends
+// ------------------------------------------------------------------------
 
 // A Load frame whose body is exactly `body_bytes` long.
 RequestFrame load_of_body_size(std::size_t body_bytes) {
@@ -144,7 +148,8 @@ TEST(FrameSizeTest, LargestBodyIsWrittenAndReadAndOneMoreIsRefusedUnwritten) {
 }
 
 TEST(FrameSizeTest, BadLengthsAreRefusedBeforeTheBodyIsRead) {
-  for (const std::uint32_t length : {0U, static_cast<std::uint32_t>(MAX_FRAME_BYTES + 1), 0xFFFFFFFFU}) {
+  for (const std::uint32_t length :
+       {0U, static_cast<std::uint32_t>(MAX_FRAME_BYTES + 1), 0xFFFFFFFFU}) {
     std::string bytes;
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
     bytes += R"({"serial":3,"body":"Failed"})";
@@ -158,8 +163,8 @@ TEST(FrameSizeTest, BadLengthsAreRefusedBeforeTheBodyIsRead) {
 
 TEST(FrameSizeTest, EndOfStreamInsideLengthOrBodyIsAnError) {
   const std::string whole = framed(R"({"serial":3,"body":"Failed"})");
-  for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4},
-                                whole.size() - 1}) {
+  for (const std::size_t cut :
+       {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, whole.size() - 1}) {
     MemoryInput in(whole.substr(0, cut));
     const auto frame = read_frame<Reply>(in);
     ASSERT_FALSE(frame.has_value()) << cut;
@@ -220,7 +225,8 @@ TEST(ReplyReadTest, AcceptanceTable) {
       {R"({"serial":3,"body":{"Route":"Unique"}})", std::nullopt},
       {R"({"serial":3,"body":{"Route":{"Ambiguous":null}}})",
        ReplyFrame{3, RouteReply{RouteVerdict::Ambiguous, 0}}},
-      {R"({"serial":3,"body":{"Route":{"Unique":7}}})", ReplyFrame{3, RouteReply{RouteVerdict::Unique, 7}}},
+      {R"({"serial":3,"body":{"Route":{"Unique":7}}})",
+       ReplyFrame{3, RouteReply{RouteVerdict::Unique, 7}}},
       {R"({"serial":3,"body":{"Route":{"Unique":-1}}})", std::nullopt},
       {R"({"serial":3,"body":{"Route":{"Unknown":0}}})", std::nullopt},
       {R"({"serial":3,"body":{"Route":"Sure"}})", std::nullopt},
@@ -241,17 +247,26 @@ TEST(ReplyReadTest, AcceptanceTable) {
        ReplyFrame{1, ViewReply{observation_with_nulls()}}},
       {R"({"serial":1,"body":{"View":{"tab_set":9,"focus":{"Address":null},"tabs":3,"editable":true,"unsafe_focus":false,"zoom":null}}})",
        ReplyFrame{1, ViewReply{observation_with_nulls()}}},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tab_set":9}}})", std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tab_set":9}}})",
+       std::nullopt},
       {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null,null]}})",
        ReplyFrame{1, ViewReply{observation_with_nulls()}}},
-      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null]}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null,null,null]}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":0,"editable":true,"focus":"Address","tabs":3,"tab_set":9}}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":null,"tab_set":9}}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Home","tabs":3,"tab_set":9}}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":4294967296,"tab_set":9}}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":3,"tab_set":9,"scroll":2147483648}}})", std::nullopt},
-      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":3,"tab_set":9,"zoom":-1}}})", std::nullopt},
+      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null]}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null,null,null]}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":0,"editable":true,"focus":"Address","tabs":3,"tab_set":9}}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":null,"tab_set":9}}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Home","tabs":3,"tab_set":9}}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":4294967296,"tab_set":9}}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":3,"tab_set":9,"scroll":2147483648}}})",
+       std::nullopt},
+      {R"({"serial":1,"body":{"View":{"unsafe_focus":false,"editable":true,"focus":"Address","tabs":3,"tab_set":9,"zoom":-1}}})",
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const auto frame = read_reply_json(c.text);
@@ -274,17 +289,23 @@ TEST(RequestReadTest, AcceptanceTable) {
   const RequestFrame route{5, RouteRequest{6, AppKind::Edge, "next tab"}};
   const RequestText cases[] = {
       {R"({"serial":4,"body":{"Observe":{"window":10,"pid":20,"action":"next_tab"}}})", observe},
-      {R"({"body":{"Observe":{"action":{"next_tab":null},"pid":20,"window":10}},"serial":4})", observe},
+      {R"({"body":{"Observe":{"action":{"next_tab":null},"pid":20,"window":10}},"serial":4})",
+       observe},
       {R"([4,{"Observe":[10,20,"next_tab"]}])", observe},
-      {R"({"serial":4,"body":{"Observe":{"window":10,"pid":20,"action":"open_file"}}})", std::nullopt},
-      {R"({"serial":4,"body":{"Observe":{"window":10,"pid":4294967296,"action":"next_tab"}}})", std::nullopt},
+      {R"({"serial":4,"body":{"Observe":{"window":10,"pid":20,"action":"open_file"}}})",
+       std::nullopt},
+      {R"({"serial":4,"body":{"Observe":{"window":10,"pid":4294967296,"action":"next_tab"}}})",
+       std::nullopt},
       {R"({"serial":4,"body":{"Observe":{"window":10,"action":"next_tab"}}})", std::nullopt},
       {R"({"serial":4,"body":{"Observe":[10,20]}})", std::nullopt},
       {R"({"serial":5,"body":{"Route":{"version":6,"app":"Edge","text":"next tab"}}})", route},
-      {R"({"serial":5,"body":{"Route":{"version":6,"app":{"Edge":null},"text":"next\u0020tab","more":{}}}})", route},
+      {R"({"serial":5,"body":{"Route":{"version":6,"app":{"Edge":null},"text":"next\u0020tab","more":{}}}})",
+       route},
       {R"({"serial":5,"body":{"Route":[6,"Edge","next tab"]}})", route},
-      {R"({"serial":5,"body":{"Route":{"version":6,"app":"Chrome","text":"next tab"}}})", std::nullopt},
-      {R"({"serial":5,"body":{"Route":{"version":6,"app":"edge","text":"next tab"}}})", std::nullopt},
+      {R"({"serial":5,"body":{"Route":{"version":6,"app":"Chrome","text":"next tab"}}})",
+       std::nullopt},
+      {R"({"serial":5,"body":{"Route":{"version":6,"app":"edge","text":"next tab"}}})",
+       std::nullopt},
       {R"({"serial":5,"body":{"Route":{"version":6,"app":"Edge","text":null}}})", std::nullopt},
       {R"({"serial":1,"body":{"Load":"a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"}})",
        RequestFrame{1, LoadRequest{"a\"\\/\b\f\n\r\t\xc3\xa9\xf0\x9f\x98\x80"}}},

@@ -1,3 +1,5 @@
+#include "worker/observe.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 
 #include "base/siphash.h"
 #include "fake_automation.h"
-#include "worker/observe.h"
 
 namespace pm {
 namespace {
@@ -67,9 +68,10 @@ TEST_F(ObserveTest, WindowMustBeTheTargetsOwnUsableWindow) {
   EXPECT_FALSE(observe_target(fake, WINDOW + 1, PID, Action::snap_left).has_value());
   EXPECT_FALSE(observe_target(fake, WINDOW, PID + 1, Action::snap_left).has_value());
 
-  for (auto spoil : {+[](FakeNode& n) { n.pid = broken(); }, +[](FakeNode& n) { n.enabled = false; },
-                     +[](FakeNode& n) { n.enabled = broken(); }, +[](FakeNode& n) { n.offscreen = true; },
-                     +[](FakeNode& n) { n.offscreen = broken(); }}) {
+  for (auto spoil :
+       {+[](FakeNode& n) { n.pid = broken(); }, +[](FakeNode& n) { n.enabled = false; },
+        +[](FakeNode& n) { n.enabled = broken(); }, +[](FakeNode& n) { n.offscreen = true; },
+        +[](FakeNode& n) { n.offscreen = broken(); }}) {
     FakeNode saved = node(window);
     spoil(node(window));
     EXPECT_FALSE(observe(Action::snap_left).has_value());
@@ -99,7 +101,8 @@ TEST_F(ObserveTest, UnsafeFocusStopsAtTheFirstConditionAndProbesNothingElse) {
       {false, true, true, true, 3},
   };
   for (const auto& c : cases) {
-    for (const Action action : {Action::snap_left, Action::next_tab, Action::zoom_in, Action::go_back}) {
+    for (const Action action :
+         {Action::snap_left, Action::next_tab, Action::zoom_in, Action::go_back}) {
       node(focused).password = c.password;
       node(focused).enabled = c.enabled;
       node(focused).offscreen = c.offscreen;
@@ -117,13 +120,20 @@ TEST_F(ObserveTest, UnsafeFocusStopsAtTheFirstConditionAndProbesNothingElse) {
 }
 
 TEST_F(ObserveTest, UnreadableFocusFails) {
-  for (auto spoil : {+[](FakeNode& n) { n.password = broken(); }, +[](FakeNode& n) { n.enabled = broken(); },
-                     +[](FakeNode& n) { n.offscreen = broken(); }, +[](FakeNode& n) { n.rect = broken(); },
-                     +[](FakeNode& n) { n.rect = ElementRect{10, 0, 10, 20}; },
-                     +[](FakeNode& n) { n.rect = ElementRect{0, 20, 10, 5}; },
-                     +[](FakeNode& n) { n.type = broken(); },
-                     +[](FakeNode& n) { n.type = EDIT_CONTROL_TYPE_ID; n.name = broken(); },
-                     +[](FakeNode& n) { n.type = EDIT_CONTROL_TYPE_ID; n.automation_id = broken(); }}) {
+  for (auto spoil :
+       {+[](FakeNode& n) { n.password = broken(); }, +[](FakeNode& n) { n.enabled = broken(); },
+        +[](FakeNode& n) { n.offscreen = broken(); }, +[](FakeNode& n) { n.rect = broken(); },
+        +[](FakeNode& n) { n.rect = ElementRect{10, 0, 10, 20}; },
+        +[](FakeNode& n) { n.rect = ElementRect{0, 20, 10, 5}; },
+        +[](FakeNode& n) { n.type = broken(); },
+        +[](FakeNode& n) {
+          n.type = EDIT_CONTROL_TYPE_ID;
+          n.name = broken();
+        },
+        +[](FakeNode& n) {
+          n.type = EDIT_CONTROL_TYPE_ID;
+          n.automation_id = broken();
+        }}) {
     FakeNode saved = node(focused);
     spoil(node(focused));
     EXPECT_FALSE(observe(Action::address_bar).has_value());
@@ -166,8 +176,9 @@ TEST_F(ObserveTest, ActionsWithoutAProbeMeasureOnlyTheFocus) {
   add_tab("a", true);
   add_found(DOCUMENT_CONTROL_TYPE_ID, FakeNode{});
   add_toolbar("Address: C:\\Users");
-  for (const Action action : {Action::snap_left, Action::snap_right, Action::maximize, Action::restore,
-                              Action::minimize, Action::address_bar, Action::find_on_page}) {
+  for (const Action action :
+       {Action::snap_left, Action::snap_right, Action::maximize, Action::restore, Action::minimize,
+        Action::address_bar, Action::find_on_page}) {
     const auto o = observe(action);
     ASSERT_TRUE(o.has_value());
     EXPECT_EQ(*o, Observation{});
@@ -214,10 +225,11 @@ TEST_F(ObserveTest, NoTabItemsGiveNoSelectionAndTheEmptyHash) {
 }
 
 TEST_F(ObserveTest, AnUnusableTabItemFails) {
-  for (auto spoil : {+[](FakeNode& n) { n.password = true; }, +[](FakeNode& n) { n.password = broken(); },
-                     +[](FakeNode& n) { n.enabled = false; }, +[](FakeNode& n) { n.enabled = broken(); },
-                     +[](FakeNode& n) { n.selected = std::optional<bool>(); },
-                     +[](FakeNode& n) { n.selected = broken(); }, +[](FakeNode& n) { n.name = broken(); }}) {
+  for (auto spoil :
+       {+[](FakeNode& n) { n.password = true; }, +[](FakeNode& n) { n.password = broken(); },
+        +[](FakeNode& n) { n.enabled = false; }, +[](FakeNode& n) { n.enabled = broken(); },
+        +[](FakeNode& n) { n.selected = std::optional<bool>(); },
+        +[](FakeNode& n) { n.selected = broken(); }, +[](FakeNode& n) { n.name = broken(); }}) {
     node(window).found.clear();
     add_tab("a", true);
     add_tab("b", false);
@@ -314,7 +326,8 @@ TEST_F(ObserveTest, AddressToolbarGivesFolderAndParentOfALocalFixedPath) {
       {"Address: C:\\", "c:", std::nullopt},
       {"Address: C:\\\\", "c:", std::nullopt},
       {"C:\\Users\\Me\\", "c:\\users\\me", "c:\\users"},
-      {"Address:  \t C:\\Users\\\\Me\\.\\Docs \u2003", "c:\\users\\\\me\\.\\docs", "c:\\users\\\\me"},
+      {"Address:  \t C:\\Users\\\\Me\\.\\Docs \u2003", "c:\\users\\\\me\\.\\docs",
+       "c:\\users\\\\me"},
       {"Address: C:\\a/b", "c:\\a/b", "c:\\a"},
       {"Address: This PC", std::nullopt, std::nullopt},
       {"Address: \\\\server\\share\\x", std::nullopt, std::nullopt},
@@ -358,8 +371,9 @@ TEST_F(ObserveTest, ToolbarsMustAgreeAndUnreadableOnesFail) {
   add_toolbar("Address: C:\\Windows");
   EXPECT_FALSE(observe(Action::go_forward).has_value());
 
-  for (auto spoil : {+[](FakeNode& n) { n.offscreen = broken(); }, +[](FakeNode& n) { n.password = broken(); },
-                     +[](FakeNode& n) { n.name = broken(); }}) {
+  for (auto spoil :
+       {+[](FakeNode& n) { n.offscreen = broken(); }, +[](FakeNode& n) { n.password = broken(); },
+        +[](FakeNode& n) { n.name = broken(); }}) {
     node(window).found.clear();
     add_toolbar("Address: C:\\Users");
     spoil(node(node(window).found[TOOL_BAR_CONTROL_TYPE_ID][0]));

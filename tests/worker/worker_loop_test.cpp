@@ -1,3 +1,5 @@
+#include "worker/worker_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 #include "worker/frame.h"
-#include "worker/worker_loop.h"
 
 namespace pm {
 namespace {
@@ -73,13 +74,13 @@ TEST_F(WorkerLoopTest, RoutesOnlyInTheHeldRulebookOfTheSameFingerprint) {
   const std::uint64_t f = text_hash(STARTER_RULEBOOK);
   const std::string starter_text(STARTER_RULEBOOK);
   const auto s = serve(requests({
-      {1, RouteRequest{f, AppKind::Edge, "next tab"}},          // nothing held yet
-      {2, LoadRequest{BROKEN_RULEBOOK}},                        // does not compile
-      {3, RouteRequest{f, AppKind::Edge, "next tab"}},          // still nothing held
+      {1, RouteRequest{f, AppKind::Edge, "next tab"}},  // nothing held yet
+      {2, LoadRequest{BROKEN_RULEBOOK}},                // does not compile
+      {3, RouteRequest{f, AppKind::Edge, "next tab"}},  // still nothing held
       {4, LoadRequest{starter_text}},
       {5, RouteRequest{f, AppKind::Edge, "next tab"}},
-      {6, RouteRequest{f + 1, AppKind::Edge, "next tab"}},      // another rulebook's version
-      {7, LoadRequest{BROKEN_RULEBOOK}},                        // the held rulebook stays
+      {6, RouteRequest{f + 1, AppKind::Edge, "next tab"}},  // another rulebook's version
+      {7, LoadRequest{BROKEN_RULEBOOK}},                    // the held rulebook stays
       {8, RouteRequest{f, AppKind::Explorer, "  Next   TAB "}},
       {9, RouteRequest{f, AppKind::Edge, "no such command"}},
       {10, LoadRequest{starter_text}},
@@ -155,14 +156,17 @@ TEST_F(WorkerLoopTest, EndsWithoutAnswerOnAnythingThatIsNotARequest) {
   };
   const std::string unknown_action =
       R"({"serial":9,"body":{"Observe":{"window":1,"pid":2,"action":"close_window"}}})";
-  const std::string unknown_app = R"({"serial":9,"body":{"Route":{"version":1,"app":"Word","text":"x"}}})";
+  const std::string unknown_app =
+      R"({"serial":9,"body":{"Route":{"version":1,"app":"Word","text":"x"}}})";
   const std::string reply_body = R"({"serial":9,"body":"Failed"})";
   const Case cases[] = {
       {"length 0", length_prefix(0), WorkerEnd::BadRequest},
       {"length over the limit", length_prefix(MAX_FRAME_BYTES + 1) + std::string(64, ' '),
        WorkerEnd::BadRequest},
-      {"unknown action", length_prefix(unknown_action.size()) + unknown_action, WorkerEnd::BadRequest},
-      {"unknown application", length_prefix(unknown_app.size()) + unknown_app, WorkerEnd::BadRequest},
+      {"unknown action", length_prefix(unknown_action.size()) + unknown_action,
+       WorkerEnd::BadRequest},
+      {"unknown application", length_prefix(unknown_app.size()) + unknown_app,
+       WorkerEnd::BadRequest},
       {"a reply", length_prefix(reply_body.size()) + reply_body, WorkerEnd::BadRequest},
       {"end inside the length", std::string("\x05\x00", 2), WorkerEnd::EndOfInput},
       {"end inside the body", length_prefix(50) + "{\"serial\"", WorkerEnd::EndOfInput},
