@@ -3,11 +3,11 @@
 // limit or for one timed pass of a Clock. Dropping either end closes the channel: the sender
 // then sees every send refused, and the receiver takes what was already sent and then sees it
 // closed.
+#include <condition_variable>
 #include <deque>
 #include <expected>
 #include <memory>
 #include <mutex>
-#include <condition_variable>
 #include <utility>
 
 #include "worker/clock.h"
@@ -94,8 +94,7 @@ class ChannelReceiver {
   }
 
   // Waits at most `timeout` on `clock` for the next item.
-  [[nodiscard]] std::expected<T, ReceiveError> receive_for(Clock::Duration timeout,
-                                                           Clock& clock) {
+  [[nodiscard]] std::expected<T, ReceiveError> receive_for(Clock::Duration timeout, Clock& clock) {
     if (!state_) return std::unexpected(ReceiveError::Closed);
     std::unique_lock lock(state_->mutex);
     const std::function<bool()> ready = [this] {

@@ -171,8 +171,8 @@ std::expected<SpawnedChild, std::string> PosixSpawner::spawn() {
   envp.push_back(nullptr);
 
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program_.c_str(), &files.actions, nullptr, argv.data(),
-                             envp.data());
+  const int rc =
+      posix_spawn(&pid, program_.c_str(), &files.actions, nullptr, argv.data(), envp.data());
   if (rc != 0) {
     return std::unexpected(std::string("cannot start the worker: ") + std::strerror(rc));
   }

@@ -1,10 +1,12 @@
 // The Win32 spawner and the worker client over it, against a real child process.
+// clang-format off
 // The portable headers come first: wingdi.h defines macros (DEFAULT_PALETTE) that collide with
 // names of the rule library.
 #include "worker/client.h"
 #include "worker/frame.h"
 
 #include <windows.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -38,7 +40,9 @@ class RecordingSpawner final : public Spawner {
     return child;
   }
   [[nodiscard]] std::size_t spawned() const { return exits_.size(); }
-  [[nodiscard]] std::optional<std::uint32_t> exit_code(std::size_t i) const { return *exits_.at(i); }
+  [[nodiscard]] std::optional<std::uint32_t> exit_code(std::size_t i) const {
+    return *exits_.at(i);
+  }
 
  private:
   class Recorded final : public ChildProcess {

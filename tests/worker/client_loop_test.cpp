@@ -45,7 +45,8 @@ class PipeReader final : public InputStream {
   }
   StreamResult<std::size_t> read_some(std::span<char> buffer) override {
     std::unique_lock lock(p_->mutex);
-    p_->changed.wait(lock, [&] { return !p_->bytes.empty() || p_->writer_gone || p_->reader_gone; });
+    p_->changed.wait(lock,
+                     [&] { return !p_->bytes.empty() || p_->writer_gone || p_->reader_gone; });
     if (p_->reader_gone || p_->bytes.empty()) return 0;
     const std::size_t n = std::min(buffer.size(), p_->bytes.size());
     std::copy_n(p_->bytes.data(), n, buffer.data());
@@ -141,10 +142,9 @@ TEST_F(WorkerLoopClientTest, TheWorkerHoldsAndRoutesTheRulebookItWasSent) {
   ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, book->fingerprint));
   EXPECT_EQ(client.loaded(), book->fingerprint);
 
-  for (const auto& [app, text] : {std::pair{AppKind::Edge, "next tab"},
-                                  std::pair{AppKind::Notepad, "next tab"},
-                                  std::pair{AppKind::Other, "snap left"},
-                                  std::pair{AppKind::Other, "no such command"}}) {
+  for (const auto& [app, text] :
+       {std::pair{AppKind::Edge, "next tab"}, std::pair{AppKind::Notepad, "next tab"},
+        std::pair{AppKind::Other, "snap left"}, std::pair{AppKind::Other, "no such command"}}) {
     SCOPED_TRACE(text);
     auto reply = client.worker_request(RouteRequest{book->fingerprint, app, text}, 5s);
     ASSERT_TRUE(reply);
@@ -166,7 +166,8 @@ TEST_F(WorkerLoopClientTest, ARulebookThatDoesNotCompileLeavesTheHeldOneInForce)
   EXPECT_FALSE(client.ensure_loaded("rules: [", 1));
   EXPECT_EQ(client.loaded(), std::nullopt) << "the client no longer knows what the worker holds";
   EXPECT_TRUE(client.connected());
-  auto reply = client.worker_request(RouteRequest{book->fingerprint, AppKind::Edge, "next tab"}, 5s);
+  auto reply =
+      client.worker_request(RouteRequest{book->fingerprint, AppKind::Edge, "next tab"}, 5s);
   ASSERT_TRUE(reply);
   EXPECT_TRUE(std::holds_alternative<RouteReply>(*reply)) << "the worker still holds the first";
   // Knowing it again costs one Load.

@@ -76,7 +76,9 @@ class RecordingSpawner final : public Spawner {
     return child;
   }
   [[nodiscard]] std::size_t spawned() const { return exits_.size(); }
-  [[nodiscard]] std::optional<std::uint32_t> exit_code(std::size_t i) const { return *exits_.at(i); }
+  [[nodiscard]] std::optional<std::uint32_t> exit_code(std::size_t i) const {
+    return *exits_.at(i);
+  }
 
  private:
   class Recorded final : public ChildProcess {

@@ -41,13 +41,13 @@ using Script = std::function<Response(const RequestFrame&)>;
 struct ChildState {
   std::mutex mutex;
   std::condition_variable changed;
-  std::string input;          // bytes of a request frame still incomplete
-  std::string output;         // reply bytes not read yet
+  std::string input;   // bytes of a request frame still incomplete
+  std::string output;  // reply bytes not read yet
   bool reader_waiting = false;
   bool ended = false;
   bool killed = false;
   bool waited = false;
-  int streams = 0;            // stream ends the pipe thread still holds
+  int streams = 0;  // stream ends the pipe thread still holds
   std::vector<RequestFrame> requests;
 
   void end() {
@@ -439,9 +439,7 @@ TEST_F(WorkerClientTest, EnsureLoadedIgnoresTheStopControls) {
   EXPECT_TRUE(client.ensure_loaded("rules", 5));
   // Nor does a pause while it waits end the wait.
   flags.paused.clear();
-  spawner.script = [](const RequestFrame& f) {
-    return answer(f.serial, LoadedReply{3}, 2s);
-  };
+  spawner.script = [](const RequestFrame& f) { return answer(f.serial, LoadedReply{3}, 2s); };
   clock.at(clock.now() + 10ms, [&] { flags.paused.set(); });
   EXPECT_TRUE(client.ensure_loaded("new", 3));
   EXPECT_EQ(clock.elapsed(), 2s);
