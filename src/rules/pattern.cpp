@@ -73,20 +73,30 @@ std::size_t skip_class(std::string_view s, std::size_t pos) noexcept {
   return std::min(i + 1, s.size());
 }
 
-// What follows "(" at `pos`: a group, or a flag setting such as "(?i)" that holds nothing.
-// Returns the position after a flag setting, or 0 for a group.
-std::size_t flag_setting_end(std::string_view s, std::size_t pos) noexcept {
+// What follows "(" at `pos`: a flag setting such as "(?i)", which holds nothing, or a group,
+// whose body may start behind flags ("(?i:") or a name ("(?P<name>", "(?<name>").
+struct GroupOpening {
+  bool group;
+  std::size_t next;  // after the flag setting, or where the group's body starts
+};
+
+GroupOpening group_opening(std::string_view s, std::size_t pos) noexcept {
   std::size_t i = pos + 1;
-  if (i >= s.size() || s[i] != '?') return 0;
+  if (i >= s.size() || s[i] != '?') return {true, i};
   ++i;
+  if (s.substr(i).starts_with("P<") || s.substr(i).starts_with("<")) {
+    const std::size_t end = s.find('>', i);
+    return {true, end == std::string_view::npos ? s.size() : end + 1};
+  }
   while (i < s.size()) {
     const char c = s[i];
-    if (c == ')') return i + 1;
-    if (c == ':' || c == '<' || c == 'P') return 0;
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return 0;
+    if (c == ')') return {false, i + 1};
+    if (c == ':') return {true, i + 1};
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) break;
     ++i;
   }
-  return 0;
+  // Not a form RE2 knows; it refuses the pattern, so any reading will do.
+  return {true, i};
 }
 
 // Depths within one group (or the whole pattern): the deepest finished alternative, the
@@ -126,14 +136,12 @@ int pattern_nesting_depth(std::string_view s) noexcept {
         level.add_item(1);
         i = skip_class(s, i);
         break;
-      case '(':
-        if (const std::size_t end = flag_setting_end(s, i); end != 0) {
-          i = end;
-        } else {
-          levels.emplace_back();
-          ++i;
-        }
+      case '(': {
+        const GroupOpening opening = group_opening(s, i);
+        if (opening.group) levels.emplace_back();
+        i = opening.next;
         break;
+      }
       case ')':
         if (levels.size() > 1) {
           const int inner = levels.back().depth();

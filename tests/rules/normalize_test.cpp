@@ -1,0 +1,80 @@
+#include "rules/normalize.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rules/rulebook.h"
+
+namespace pm {
+namespace {
+
+TEST(NormalizePhrase, CollapsesWhiteSpaceAndLowercases) {
+  struct Case {
+    std::string_view text, normalized;
+  };
+  for (const Case& c : {
+           Case{"  Snap \t LEFT\n", "snap left"},
+           Case{"", ""},
+           // Every kind of White_Space splits, the no-break and ideographic spaces included.
+           Case{"\xC2\xA0\xE3\x80\x80 \r\n", ""},
+           Case{"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xAF" "d\xE3\x80\x80" "e", "a b c d e"},
+           // A zero-width space is not White_Space and stays inside its word.
+           Case{"a\xE2\x80\x8B" "b", "a\xE2\x80\x8B" "b"},
+           // Full lowercase: İ becomes i and a combining dot, growing in bytes.
+           Case{"\xC4\xB0STANBUL", "i\xCC\x87stanbul"},
+           // A capital sigma that ends a word is final, also when the word ended at a space run.
+           Case{"\xCE\x9F\xCE\xA3  \xCE\xA3\xCE\x91", "\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
+       }) {
+    EXPECT_EQ(normalize_phrase(c.text), c.normalized) << c.text;
+  }
+}
+
+TEST(NormalizePhrase, IsIdempotent) {
+  for (std::string_view text : {"  Next   TAB ", "\xCE\x9F\xCE\xA3 x", "\xC4\xB0i"}) {
+    const std::string once = normalize_phrase(text);
+    EXPECT_EQ(normalize_phrase(once), once) << text;
+  }
+}
+
+TEST(NormalizePhrase, KeepsBytesThatAreNotUtf8) {
+  EXPECT_EQ(normalize_phrase(" A\xFF" "B "), "a\xFF" "b");
+}
+
+TEST(NormalizeWords, KeepsCountAndOrder) {
+  const std::vector<std::string> words = {" Zoom", "", "IN  now"};
+  EXPECT_EQ(normalize_words(words), (std::vector<std::string>{"zoom", "", "in now"}));
+}
+
+TEST(AppKindFromName, RecognizesThreeProgramsInAnyAsciiCase) {
+  struct Case {
+    std::string_view name;
+    std::optional<AppKind> kind;
+  };
+  for (const Case& c : {
+           Case{"notepad.exe", AppKind::Notepad},
+           Case{"MSEDGE.EXE", AppKind::Edge},
+           Case{"Explorer.Exe", AppKind::Explorer},
+           Case{"", std::nullopt},
+           Case{"chrome.exe", std::nullopt},
+           Case{" notepad.exe", std::nullopt},                    // no trimming
+           Case{"C:\\Windows\\notepad.exe", std::nullopt},       // no path handling
+           Case{"notepad", std::nullopt},
+           Case{std::string_view("msedge.exe\0", 11), std::nullopt},
+           // Only ASCII letters are folded: a capital I with a dot (U+0130) is not an "i".
+           Case{"explor\xC4\xB0" "er.exe", std::nullopt},
+       }) {
+    EXPECT_EQ(app_kind_from_name(c.name), c.kind) << c.name;
+  }
+}
+
+TEST(WindowKinds, OneWordPerRecognizedApplication) {
+  EXPECT_EQ(window_kind_word(AppKind::Notepad), "editor");
+  EXPECT_EQ(window_kind_word(AppKind::Edge), "browser");
+  EXPECT_EQ(window_kind_word(AppKind::Explorer), "folder");
+  EXPECT_EQ(window_kind_word(AppKind::Other), "");
+}
+
+}  // namespace
+}  // namespace pm
