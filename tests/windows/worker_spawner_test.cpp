@@ -151,6 +151,13 @@ TEST_F(Win32WorkerClientTest, FailuresEndTheWorkerAndTheNextRequestStartsAnother
   EXPECT_EQ(client.serial(), 4u);
 }
 
+// A rulebook at its size cap, every byte escaped on the wire, is far larger than what a pipe
+// buffers: it goes through in many partial writes while the child reads.
+TEST_F(Win32WorkerClientTest, ARulebookAtItsCapGoesThroughThePipe) {
+  const std::string text(131072, '\x01');
+  EXPECT_TRUE(client.ensure_loaded(text, text.size()));
+}
+
 TEST_F(Win32WorkerClientTest, DroppingTheClientKillsAndWaitsForTheChild) {
   {
     WorkerClient scoped(spawner, flags, monotonic_clock());

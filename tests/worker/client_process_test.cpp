@@ -136,6 +136,13 @@ TEST_F(WorkerProcessTest, AWrongSerialOrAnExitEndsTheWorker) {
   EXPECT_EQ(client.serial(), 3u);
 }
 
+// A rulebook at its size cap, every byte escaped on the wire, is far larger than what a pipe
+// buffers: it goes through in many partial writes while the child reads.
+TEST_F(WorkerProcessTest, ARulebookAtItsCapGoesThroughThePipe) {
+  const std::string text(131072, '\x01');
+  EXPECT_TRUE(client.ensure_loaded(text, text.size()));
+}
+
 TEST_F(WorkerProcessTest, DroppingTheClientKillsAndWaitsForTheChild) {
   {
     WorkerClient scoped(spawner, flags, monotonic_clock());
