@@ -1,0 +1,107 @@
+// A rules worker in its own process, over the same kind of byte streams the desktop uses: the
+// round trip of one Route request, and the cold start from spawning to the first Loaded of the
+// starter rulebook. Both report their median and 99th percentile as counters.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rules/rulebook.h"
+#include "rules/starter.h"
+#include "worker/frame.h"
+#include "worker/spawner_posix.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string child_path() {
+  std::error_code ignored;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  return (self.parent_path() / "worker_bench_child").string();
+}
+
+struct Percentiles {
+  double p50 = 0;
+  double p99 = 0;
+};
+
+Percentiles percentiles_us(std::vector<double> samples) {
+  if (samples.empty()) return {};
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) {
+    return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))];
+  };
+  return {at(0.50), at(0.99)};
+}
+
+void report(benchmark::State& state, std::vector<double> samples) {
+  const Percentiles p = percentiles_us(std::move(samples));
+  state.counters["p50_us"] = p.p50;
+  state.counters["p99_us"] = p.p99;
+}
+
+// The fingerprint of the Loaded reply; zero when the reply is anything else.
+std::uint64_t load_starter(pm::SpawnedChild& child, std::uint64_t serial) {
+  if (!pm::write_frame(
+          *child.input,
+          pm::RequestFrame{serial, pm::LoadRequest{std::string(pm::STARTER_RULEBOOK)}}))
+    return 0;
+  auto reply = pm::read_frame<pm::Reply>(*child.output);
+  if (!reply) return 0;
+  const auto* loaded = std::get_if<pm::LoadedReply>(&reply->body);
+  return loaded ? loaded->fingerprint : 0;
+}
+
+void end_child(pm::SpawnedChild& child) {
+  child.input.reset();
+  child.process->wait();
+}
+
+void BM_RouteRoundTrip(benchmark::State& state) {
+  pm::PosixSpawner spawner(child_path(), {});
+  auto child = spawner.spawn();
+  if (!child) return state.SkipWithError(child.error().c_str());
+  const std::uint64_t fingerprint = load_starter(*child, 1);
+  if (fingerprint == 0) return state.SkipWithError("the starter rulebook did not load");
+
+  std::uint64_t serial = 1;
+  std::vector<double> samples;
+  samples.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pm::RequestFrame request{++serial,
+                                   pm::RouteRequest{fingerprint, pm::AppKind::Edge, "next tab"}};
+    if (!pm::write_frame(*child->input, request)) return state.SkipWithError("write failed");
+    auto reply = pm::read_frame<pm::Reply>(*child->output);
+    if (!reply || !std::holds_alternative<pm::RouteReply>(reply->body))
+      return state.SkipWithError("no route reply");
+    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    benchmark::DoNotOptimize(reply);
+  }
+  end_child(*child);
+  report(state, std::move(samples));
+}
+BENCHMARK(BM_RouteRoundTrip)->MinTime(2.0);
+
+void BM_ColdStartToLoaded(benchmark::State& state) {
+  pm::PosixSpawner spawner(child_path(), {});
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto child = spawner.spawn();
+    if (!child) return state.SkipWithError(child.error().c_str());
+    if (load_starter(*child, 1) == 0) return state.SkipWithError("no Loaded reply");
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(elapsed);
+    samples.push_back(elapsed * 1e6);
+    end_child(*child);
+  }
+  report(state, std::move(samples));
+}
+BENCHMARK(BM_ColdStartToLoaded)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
