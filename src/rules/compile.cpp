@@ -50,6 +50,13 @@ bool is_valid_id(std::string_view id) noexcept {
 bool is_control(char32_t c) noexcept { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool is_valid_phrase(std::string_view phrase) noexcept {
+  const auto printable_ascii = [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7F;
+  };
+  if (std::ranges::all_of(phrase, printable_ascii)) {
+    return !phrase.empty() && phrase.size() <= MAX_PHRASE_CHARS;  // ASCII: a byte a character
+  }
   std::size_t chars = 0;
   for (std::size_t pos = 0; pos < phrase.size(); ++chars) {
     const Decoded d = decode_utf8(phrase, pos);
@@ -102,8 +109,8 @@ class RuleCompiler {
       return Failure(std::move(steps.error()));
     }
 
-    if (def_.expect && (rule.steps != std::vector{Action::next_tab} ||
-                        def_.expect->active_tab != "next")) {
+    if (def_.expect &&
+        (rule.steps != std::vector{Action::next_tab} || def_.expect->active_tab != "next")) {
       return fail("expectation conflicts with verified action");
     }
 
@@ -199,8 +206,7 @@ std::expected<Rulebook, std::string> compile_rulebook(std::string_view text) {
   }
 
   Rulebook book;
-  if (auto palette = parse_key_combo(doc.palette.value_or(std::string(DEFAULT_PALETTE)));
-      palette) {
+  if (auto palette = parse_key_combo(doc.palette.value_or(std::string(DEFAULT_PALETTE))); palette) {
     book.palette = *palette;
   } else {
     return Failure(std::move(palette.error()));

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view TOO_MANY = "at most 128 exclusions";
 constexpr std::string_view INVALID = "invalid exclusion";
-constexpr std::string_view NOT_A_FILE_NAME = "excluded apps must use file names such as notepad.exe";
+constexpr std::string_view NOT_A_FILE_NAME =
+    "excluded apps must use file names such as notepad.exe";
 
 bool is_file_name(std::string_view entry) noexcept {
   return entry.find_first_of("*/?\\") == std::string_view::npos && entry.ends_with(".exe");

@@ -1,11 +1,43 @@
 #include "rules/normalize.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 #include "base/utf8.h"
 
 namespace pm {
 
+namespace {
+
+constexpr bool is_ascii_white_space(char c) noexcept {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Phrases and commands are nearly always ASCII, where White_Space is six bytes and the full
+// lowercase mapping is the ASCII one; this path costs a fraction of the general one, which
+// counts when a large rulebook normalizes thousands of phrases.
+std::string normalize_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  for (const char c : text) {
+    if (is_ascii_white_space(c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string normalize_phrase(std::string_view text) {
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return normalize_ascii(text);
+  }
   std::string joined;
   joined.reserve(text.size());
   bool pending_space = false;

@@ -44,10 +44,10 @@ inline constexpr std::uint16_t DEFAULT_RETENTION_DAYS = 7;
 
 // One enabled, validated rule.
 struct CompiledRule {
-  std::string id;     // as written: 1 to 48 bytes of a-z, 0-9, "-", "." and "_"
-  std::string label;  // the normalized exact phrase, the same text as phrases[0]
-  std::vector<Action> steps;          // 1 to 10; minimize only last; app actions fit `app`
-  std::vector<std::string> phrases;   // normalized exact phrase, then the normalized aliases
+  std::string id;                    // as written: 1 to 48 bytes of a-z, 0-9, "-", "." and "_"
+  std::string label;                 // the normalized exact phrase, the same text as phrases[0]
+  std::vector<Action> steps;         // 1 to 10; minimize only last; app actions fit `app`
+  std::vector<std::string> phrases;  // normalized exact phrase, then the normalized aliases
   std::optional<std::vector<std::string>> sequence;  // normalized words, none empty or spaced
   // Compiled for a whole-text match and never matching the empty text; null when the rule has
   // no pattern. Immutable and shared: copies of a rulebook search the same program, from any

@@ -32,7 +32,7 @@ TEST(PatternNesting, CountsGroupsRepetitionsAlternationsAndClasses) {
            Case{"(?:(a)b)+c", 3},
            Case{"a{2,3}", 1},
            Case{"a{2}{3}", 2},
-           Case{"a{x}", 0},  // not a counted repetition, so a literal brace
+           Case{"a{x}", 0},     // not a counted repetition, so a literal brace
            Case{"(?i)abc", 0},  // a flag setting holds nothing
            Case{"(?i:a)", 1},
            Case{"(?P<n>a)(?<m>b)", 1},

@@ -31,7 +31,8 @@ std::string second(std::string_view fields, std::string_view settings = "") {
 std::string many(std::size_t count, std::string_view extra) {
   std::string rules;
   for (std::size_t i = 0; i < count; ++i) {
-    rules += entry(std::format("id: r{0}, trigger: {{exact: r{0}{1}}}, action: maximize", i, extra));
+    rules +=
+        entry(std::format("id: r{0}, trigger: {{exact: r{0}{1}}}, action: maximize", i, extra));
   }
   return rules;
 }
@@ -113,7 +114,8 @@ TEST(CompileRulebook, RefusesRules) {
   const std::string eleven = repeated("maximize", 11, ", ");
   const std::string aliases17 = repeated("x", 17, ", ");
   expect_refusals({
-      {"long id, cut in the prefix", second("id: " + id60 + ", trigger: {exact: a}, action: maximize"),
+      {"long id, cut in the prefix",
+       second("id: " + id60 + ", trigger: {exact: a}, action: maximize"),
        "rule 2 (" + id60.substr(0, 48) + "): use a unique lowercase ID, up to 48 characters"},
       {"id cut by characters", second("id: " + wide_id + ", trigger: {exact: a}, action: maximize"),
        "rule 2 (" + wide_id.substr(0, 96) + "): use a unique lowercase ID, up to 48 characters"},
@@ -126,16 +128,19 @@ TEST(CompileRulebook, RefusesRules) {
       {"id of a disabled rule repeated",
        book(entry("id: ok, trigger: {exact: a}, action: maximize, enabled: false") + OK_RULE),
        "rule 2 (ok): use a unique lowercase ID, up to 48 characters"},
-      {"unknown program", second("id: r, trigger: {exact: a}, when: {app: chrome.exe}, action: maximize"),
+      {"unknown program",
+       second("id: r, trigger: {exact: a}, when: {app: chrome.exe}, action: maximize"),
        "rule 2 (r): expected msedge.exe, explorer.exe or notepad.exe"},
       {"program as a path",
        second("id: r, trigger: {exact: a}, when: {app: 'C:\\msedge.exe'}, action: maximize"),
        "rule 2 (r): expected msedge.exe, explorer.exe or notepad.exe"},
       {"window word in capitals",
-       second("id: r, trigger: {exact: a}, when: {app: msedge.exe, window: Browser}, action: maximize"),
+       second("id: r, trigger: {exact: a}, when: {app: msedge.exe, window: Browser}, action: "
+              "maximize"),
        "rule 2 (r): window kind does not match app"},
       {"window word of another app",
-       second("id: r, trigger: {exact: a}, when: {app: notepad.exe, window: folder}, action: maximize"),
+       second("id: r, trigger: {exact: a}, when: {app: notepad.exe, window: folder}, action: "
+              "maximize"),
        "rule 2 (r): window kind does not match app"},
       {"action and steps", second("id: r, trigger: {exact: a}, action: maximize, steps: [restore]"),
        "rule 2 (r): specify one approved action or 1 to 10 steps"},
@@ -146,15 +151,19 @@ TEST(CompileRulebook, RefusesRules) {
       {"eleven steps", second("id: r, trigger: {exact: a}, steps: [" + eleven + "]"),
        "rule 2 (r): specify one approved action or 1 to 10 steps"},
       {"chord type in capitals",
-       second("id: r, trigger: {exact: a}, when: {app: msedge.exe}, action: {type: Hotkey, keys: [Ctrl, Tab]}"),
+       second("id: r, trigger: {exact: a}, when: {app: msedge.exe}, action: {type: Hotkey, keys: "
+              "[Ctrl, Tab]}"),
        "rule 2 (r): specify one approved action or 1 to 10 steps"},
-      {"chord without an app", second("id: r, trigger: {exact: a}, action: {type: hotkey, keys: [Ctrl, Tab]}"),
+      {"chord without an app",
+       second("id: r, trigger: {exact: a}, action: {type: hotkey, keys: [Ctrl, Tab]}"),
        "rule 2 (r): hotkey is outside the approved actions for this app"},
       {"chord for Notepad",
-       second("id: r, trigger: {exact: a}, when: {app: notepad.exe}, action: {type: hotkey, keys: [Ctrl, Tab]}"),
+       second("id: r, trigger: {exact: a}, when: {app: notepad.exe}, action: {type: hotkey, keys: "
+              "[Ctrl, Tab]}"),
        "rule 2 (r): hotkey is outside the approved actions for this app"},
       {"chord keys in lowercase",
-       second("id: r, trigger: {exact: a}, when: {app: msedge.exe}, action: {type: hotkey, keys: [ctrl, tab]}"),
+       second("id: r, trigger: {exact: a}, when: {app: msedge.exe}, action: {type: hotkey, keys: "
+              "[ctrl, tab]}"),
        "rule 2 (r): hotkey is outside the approved actions for this app"},
       {"browser action without an app", second("id: r, trigger: {exact: a}, action: next_tab"),
        "rule 2 (r): next_tab requires an explicit matching app"},
@@ -166,9 +175,11 @@ TEST(CompileRulebook, RefusesRules) {
        "rule 2 (r): zoom_in requires an explicit matching app"},
       {"minimize first", second("id: r, trigger: {exact: a}, steps: [minimize, snap_left]"),
        "rule 2 (r): minimize must be last"},
-      {"minimize examined before a later step", second("id: r, trigger: {exact: a}, steps: [minimize, next_tab]"),
+      {"minimize examined before a later step",
+       second("id: r, trigger: {exact: a}, steps: [minimize, next_tab]"),
        "rule 2 (r): minimize must be last"},
-      {"a bad step before minimize", second("id: r, trigger: {exact: a}, steps: [next_tab, minimize]"),
+      {"a bad step before minimize",
+       second("id: r, trigger: {exact: a}, steps: [next_tab, minimize]"),
        "rule 2 (r): next_tab requires an explicit matching app"},
       {"expectation with two steps",
        second("id: r, trigger: {exact: a}, when: {app: msedge.exe}, steps: [next_tab, next_tab], "
@@ -183,11 +194,13 @@ TEST(CompileRulebook, RefusesRules) {
        "rule 2 (r): expectation conflicts with verified action"},
       {"phrase of spaces", second("id: r, trigger: {exact: '   '}, action: maximize"),
        "rule 2 (r): provide a label and up to 16 aliases of 1 to 160 characters"},
-      {"17 aliases", second("id: r, trigger: {exact: a, aliases: [" + aliases17 + "]}, action: maximize"),
+      {"17 aliases",
+       second("id: r, trigger: {exact: a, aliases: [" + aliases17 + "]}, action: maximize"),
        "rule 2 (r): provide a label and up to 16 aliases of 1 to 160 characters"},
       {"empty alias", second("id: r, trigger: {exact: a, aliases: [b, '']}, action: maximize"),
        "rule 2 (r): provide a label and up to 16 aliases of 1 to 160 characters"},
-      {"161 characters", second("id: r, trigger: {exact: " + std::string(161, 'a') + "}, action: maximize"),
+      {"161 characters",
+       second("id: r, trigger: {exact: " + std::string(161, 'a') + "}, action: maximize"),
        "rule 2 (r): provide a label and up to 16 aliases of 1 to 160 characters"},
       {"161 two-byte characters",
        second("id: r, trigger: {exact: " + repeated("\xC3\xA9", 161, "") + "}, action: maximize"),
@@ -203,36 +216,45 @@ TEST(CompileRulebook, RefusesRules) {
       {"pattern of 257 bytes",
        second("id: r, trigger: {exact: a, regex: " + std::string(257, 'p') + "}, action: maximize"),
        "rule 2 (r): pattern length must be 1 to 256 bytes"},
-      {"pattern matching the empty text", second("id: r, trigger: {exact: a, regex: 'a*'}, action: maximize"),
+      {"pattern matching the empty text",
+       second("id: r, trigger: {exact: a, regex: 'a*'}, action: maximize"),
        "rule 2 (r): pattern must not match an empty command"},
       {"pattern with an empty alternative",
        second("id: r, trigger: {exact: a, regex: 'go|'}, action: maximize"),
        "rule 2 (r): pattern must not match an empty command"},
-      {"unbalanced parenthesis", second("id: r, trigger: {exact: a, regex: 'a(b'}, action: maximize"),
+      {"unbalanced parenthesis",
+       second("id: r, trigger: {exact: a, regex: 'a(b'}, action: maximize"),
        "rule 2 (r): invalid pattern: missing ): a(b"},
-      {"pattern escaping a template", second("id: r, trigger: {exact: a, regex: 'a)|(b'}, action: maximize"),
+      {"pattern escaping a template",
+       second("id: r, trigger: {exact: a, regex: 'a)|(b'}, action: maximize"),
        "rule 2 (r): invalid pattern: unexpected ): a)|(b"},
       {"thirty nested groups",
-       second("id: r, trigger: {exact: a, regex: '" + std::string(30, '(') + "a" + std::string(30, ')') +
-              "'}, action: maximize"),
+       second("id: r, trigger: {exact: a, regex: '" + std::string(30, '(') + "a" +
+              std::string(30, ')') + "'}, action: maximize"),
        "rule 2 (r): invalid pattern: nested more than 24 levels deep"},
       {"program over the size limit",
        second("id: r, trigger: {exact: a, regex: '\\pL{500}'}, action: maximize"),
        "rule 2 (r): invalid pattern: Compiled regex exceeds size limit of 131072 bytes."},
       {"empty sequence", second("id: r, trigger: {exact: a, sequence: []}, action: maximize"),
        "rule 2 (r): sequence requires 1 to 16 single words"},
-      {"17 words", second("id: r, trigger: {exact: a, sequence: [" + aliases17 + "]}, action: maximize"),
+      {"17 words",
+       second("id: r, trigger: {exact: a, sequence: [" + aliases17 + "]}, action: maximize"),
        "rule 2 (r): sequence requires 1 to 16 single words"},
-      {"word with a space", second("id: r, trigger: {exact: a, sequence: [zoom, 'in now']}, action: maximize"),
+      {"word with a space",
+       second("id: r, trigger: {exact: a, sequence: [zoom, 'in now']}, action: maximize"),
        "rule 2 (r): sequence requires 1 to 16 single words"},
-      {"word of white space", second("id: r, trigger: {exact: a, sequence: [zoom, ' ']}, action: maximize"),
+      {"word of white space",
+       second("id: r, trigger: {exact: a, sequence: [zoom, ' ']}, action: maximize"),
        "rule 2 (r): sequence requires 1 to 16 single words"},
-      {"bad shortcut text", second("id: r, trigger: {exact: a}, shortcut: Ctrl+K, action: maximize"),
+      {"bad shortcut text",
+       second("id: r, trigger: {exact: a}, shortcut: Ctrl+K, action: maximize"),
        "rule 2 (r): use Ctrl+Space or Ctrl with Alt or Shift and a key"},
-      {"shortcut of the palette", second("id: r, trigger: {exact: a}, shortcut: ctrl + space, action: maximize"),
+      {"shortcut of the palette",
+       second("id: r, trigger: {exact: a}, shortcut: ctrl + space, action: maximize"),
        "rule 2 (r): duplicate shortcut"},
       {"shortcut of the changed palette",
-       second("id: r, trigger: {exact: a}, shortcut: Ctrl+Shift+P, action: maximize", "palette: Shift+Ctrl+P\n"),
+       second("id: r, trigger: {exact: a}, shortcut: Ctrl+Shift+P, action: maximize",
+              "palette: Shift+Ctrl+P\n"),
        "rule 2 (r): duplicate shortcut"},
       {"shortcut of an earlier rule",
        book(entry("id: a, trigger: {exact: a}, shortcut: Ctrl+Alt+K, action: maximize") +
@@ -241,8 +263,9 @@ TEST(CompileRulebook, RefusesRules) {
       {"33 patterns", book(many(33, ", regex: 'p[0-9]'")), "limit 32 patterns per rulebook"},
       {"first failing check of a rule", second("id: R, trigger: {exact: ''}, when: {app: x.exe}"),
        "rule 2 (R): use a unique lowercase ID, up to 48 characters"},
-      {"first failing rule", book(entry("id: a, trigger: {exact: ''}, action: maximize") +
-                                  entry("id: B, trigger: {exact: a}, action: maximize")),
+      {"first failing rule",
+       book(entry("id: a, trigger: {exact: ''}, action: maximize") +
+            entry("id: B, trigger: {exact: a}, action: maximize")),
        "rule 1 (a): provide a label and up to 16 aliases of 1 to 160 characters"},
   });
 }
@@ -262,7 +285,8 @@ TEST(CompileRulebook, DisabledRulesAreValidatedAtTheirOwnPosition) {
        "rule 2 (r): invalid pattern: missing ]: ["},
       {"sequence", second("id: r, trigger: {exact: a, sequence: []}, action: maximize" + off),
        "rule 2 (r): sequence requires 1 to 16 single words"},
-      {"shortcut text", second("id: r, trigger: {exact: a}, shortcut: Win+K, action: maximize" + off),
+      {"shortcut text",
+       second("id: r, trigger: {exact: a}, shortcut: Win+K, action: maximize" + off),
        "rule 2 (r): use Ctrl, Alt or Shift for modifiers"},
       {"all rules disabled",
        book(entry("id: a, trigger: {exact: a}, action: maximize" + off) +
@@ -270,7 +294,8 @@ TEST(CompileRulebook, DisabledRulesAreValidatedAtTheirOwnPosition) {
        "enable at least one rule"},
       // Exclusions come after the rules, so their error is not reached.
       {"all disabled with a bad exclusion",
-       book(entry("id: a, trigger: {exact: a}, action: maximize" + off), "exclude: {apps: ['*.exe']}\n"),
+       book(entry("id: a, trigger: {exact: a}, action: maximize" + off),
+            "exclude: {apps: ['*.exe']}\n"),
        "enable at least one rule"},
   });
 }
@@ -310,29 +335,35 @@ TEST(CompileRulebook, RefusesJsonRulebooks) {
     return std::format(R"({{"version": 1, "rules": [{}]}})", rule);
   };
   expect_refusals({
-      {"version 2", R"({"version": 2, "rules": [{"id": "a", "trigger": {"exact": "a"}, "action": "maximize"}]})",
+      {"version 2",
+       R"({"version": 2, "rules": [{"id": "a", "trigger": {"exact": "a"}, "action": "maximize"}]})",
        "expected version 1 and 1 to 256 rules"},
       {"bad id", rules(R"({"id": "A", "trigger": {"exact": "a"}, "action": "maximize"})"),
        "rule 1 (A): use a unique lowercase ID, up to 48 characters"},
       {"array form of a rule",
-       rules(R"(["a", ["a", [], null, null], null, null, null, ["minimize", "restore"], null, null])"),
+       rules(
+           R"(["a", ["a", [], null, null], null, null, null, ["minimize", "restore"], null, null])"),
        "rule 1 (a): minimize must be last"},
       {"chord in array form",
        rules(R"({"id": "a", "trigger": {"exact": "a"}, "action": ["hotkey", ["Ctrl", "Tab"]]})"),
        "rule 1 (a): hotkey is outside the approved actions for this app"},
-      {"trailing text", rules(R"({"id": "a", "trigger": {"exact": "a"}, "action": "maximize"})") + " x",
-       read_document_json(rules(R"({"id": "a", "trigger": {"exact": "a"}, "action": "maximize"})") + " x")
+      {"trailing text",
+       rules(R"({"id": "a", "trigger": {"exact": "a"}, "action": "maximize"})") + " x",
+       read_document_json(rules(R"({"id": "a", "trigger": {"exact": "a"}, "action": "maximize"})") +
+                          " x")
            .error()},
   });
 }
 
 TEST(CompileRulebook, CompilesEveryField) {
   const Rulebook compiled = compile_or_fail(book(
-      entry("id: edge.tab, trigger: {exact: '  Next   TAB ', aliases: [Tab  Right, next tab], "
-            "regex: 'tab [0-9]+', sequence: [' Go', TAB]}, when: {app: MSEDGE.EXE, window: browser}, "
-            "shortcut: shift + ctrl + 0, action: {type: hotkey, keys: [Ctrl, Tab]}, "
-            "expect: {active_tab: next}") +
-          entry("id: unused, trigger: {exact: unused}, shortcut: Ctrl+Shift+0, action: maximize, enabled: false") +
+      entry(
+          "id: edge.tab, trigger: {exact: '  Next   TAB ', aliases: [Tab  Right, next tab], "
+          "regex: 'tab [0-9]+', sequence: [' Go', TAB]}, when: {app: MSEDGE.EXE, window: browser}, "
+          "shortcut: shift + ctrl + 0, action: {type: hotkey, keys: [Ctrl, Tab]}, "
+          "expect: {active_tab: next}") +
+          entry("id: unused, trigger: {exact: unused}, shortcut: Ctrl+Shift+0, action: maximize, "
+                "enabled: false") +
           entry("id: folder_2, trigger: {exact: Up}, when: {app: explorer.exe}, "
                 "steps: [snap_left, parent_folder, minimize], enabled: true"),
       "palette: Ctrl+Alt+Space\nretention_days: 0\ncapture_fps: 60\n"
@@ -361,7 +392,8 @@ TEST(CompileRulebook, CompilesEveryField) {
   const CompiledRule& folder = compiled.rules[1];
   EXPECT_EQ(folder.id, "folder_2");
   EXPECT_EQ(folder.label, "up");
-  EXPECT_EQ(folder.steps, (std::vector{Action::snap_left, Action::parent_folder, Action::minimize}));
+  EXPECT_EQ(folder.steps,
+            (std::vector{Action::snap_left, Action::parent_folder, Action::minimize}));
   EXPECT_EQ(folder.app, AppKind::Explorer);
   EXPECT_EQ(folder.pattern, nullptr);
   EXPECT_FALSE(folder.sequence.has_value());
@@ -386,8 +418,7 @@ TEST(CompileRulebook, AcceptsEveryLimitExactly) {
   const std::string words16 = repeated("w", 16, ", ");
   const std::string ten = repeated("restore", 9, ", ") + ", minimize";
   // 170 characters as written, 160 once the runs of white space are folded.
-  const std::string spaced =
-      "   " + std::string(150, 'X') + " \t  " + std::string(9, 'Y') + "    ";
+  const std::string spaced = "   " + std::string(150, 'X') + " \t  " + std::string(9, 'Y') + "    ";
   ASSERT_EQ(spaced.size(), 170u);
   ASSERT_EQ(normalize_phrase(spaced).size(), 160u);
   const std::vector<std::pair<std::string, std::string>> accepted = {
@@ -395,27 +426,34 @@ TEST(CompileRulebook, AcceptsEveryLimitExactly) {
       {"256 rules", book(many(256, ""))},
       {"retention 365", book(OK_RULE, "retention_days: 365\n")},
       {"id of 48 bytes", book(entry("id: " + id48 + ", trigger: {exact: a}, action: maximize"))},
-      {"16 aliases", book(entry("id: a, trigger: {exact: a, aliases: [" + aliases16 + "]}, action: maximize"))},
-      {"160 characters", book(entry("id: a, trigger: {exact: " + std::string(160, 'a') + "}, action: maximize"))},
+      {"16 aliases",
+       book(entry("id: a, trigger: {exact: a, aliases: [" + aliases16 + "]}, action: maximize"))},
+      {"160 characters",
+       book(entry("id: a, trigger: {exact: " + std::string(160, 'a') + "}, action: maximize"))},
       {"160 two-byte characters",
-       book(entry("id: a, trigger: {exact: " + repeated("\xC3\xA9", 160, "") + "}, action: maximize"))},
+       book(entry("id: a, trigger: {exact: " + repeated("\xC3\xA9", 160, "") +
+                  "}, action: maximize"))},
       {"170 characters that normalize to 160",
        book(entry("id: a, trigger: {exact: \"" + spaced + "\"}, action: maximize"))},
       {"ten steps", book(entry("id: a, trigger: {exact: a}, steps: [" + ten + "]"))},
-      {"pattern of 256 bytes",
-       book(entry("id: a, trigger: {exact: a, regex: " + std::string(256, 'p') + "}, action: maximize"))},
-      {"24 nested groups",
-       book(entry("id: a, trigger: {exact: a, regex: '" + std::string(24, '(') + "a" +
-                  std::string(24, ')') + "'}, action: maximize"))},
-      {"16 words", book(entry("id: a, trigger: {exact: a, sequence: [" + words16 + "]}, action: maximize"))},
+      {"pattern of 256 bytes", book(entry("id: a, trigger: {exact: a, regex: " +
+                                          std::string(256, 'p') + "}, action: maximize"))},
+      {"24 nested groups", book(entry("id: a, trigger: {exact: a, regex: '" + std::string(24, '(') +
+                                      "a" + std::string(24, ')') + "'}, action: maximize"))},
+      {"16 words",
+       book(entry("id: a, trigger: {exact: a, sequence: [" + words16 + "]}, action: maximize"))},
       {"32 patterns and a disabled one",
-       book(many(32, ", regex: 'p[0-9]'") +
-            entry("id: unused, trigger: {exact: unused, regex: 'q'}, action: maximize, enabled: false"))},
+       book(many(32, ", regex: 'p[0-9]'") + entry("id: unused, trigger: {exact: unused, regex: "
+                                                  "'q'}, action: maximize, enabled: false"))},
       {"disabled rules share a shortcut",
-       book(OK_RULE + entry("id: a, trigger: {exact: a}, shortcut: Ctrl+Space, action: maximize, enabled: false") +
-            entry("id: b, trigger: {exact: b}, shortcut: Ctrl+Space, action: maximize, enabled: false"))},
+       book(OK_RULE +
+            entry("id: a, trigger: {exact: a}, shortcut: Ctrl+Space, action: maximize, enabled: "
+                  "false") +
+            entry("id: b, trigger: {exact: b}, shortcut: Ctrl+Space, action: maximize, enabled: "
+                  "false"))},
       {"a disabled rule shares an enabled rule's shortcut",
-       book(entry("id: a, trigger: {exact: a}, shortcut: Ctrl+Alt+K, action: maximize, enabled: false") +
+       book(entry("id: a, trigger: {exact: a}, shortcut: Ctrl+Alt+K, action: maximize, enabled: "
+                  "false") +
             entry("id: b, trigger: {exact: b}, shortcut: Ctrl+Alt+K, action: maximize"))},
   };
   for (const auto& [what, text] : accepted) {
@@ -435,8 +473,10 @@ TEST(CompileRulebook, FingerprintIsOfTheExactText) {
 
 TEST(CompileRulebook, NeverWritesToStandardError) {
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(compile_rulebook(second("id: r, trigger: {exact: a, regex: '(a'}, action: maximize")));
-  EXPECT_FALSE(compile_rulebook(second("id: r, trigger: {exact: a, regex: '\\pL{999}'}, action: maximize")));
+  EXPECT_FALSE(
+      compile_rulebook(second("id: r, trigger: {exact: a, regex: '(a'}, action: maximize")));
+  EXPECT_FALSE(
+      compile_rulebook(second("id: r, trigger: {exact: a, regex: '\\pL{999}'}, action: maximize")));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 

@@ -18,9 +18,9 @@ Exclusions compiled_or_fail(const Exclusions& as_read) {
 }
 
 TEST(BuildExclusions, TrimsAndLowercasesInDocumentOrder) {
-  const Exclusions built = compiled_or_fail(
-      {.apps = {"  NOTEPAD.EXE\t", ".EXE", "notepad.exe"},
-       .titles = {" Private\xC2\xA0", "\xCE\x9F\xCE\xA3", "x"}});
+  const Exclusions built =
+      compiled_or_fail({.apps = {"  NOTEPAD.EXE\t", ".EXE", "notepad.exe"},
+                        .titles = {" Private\xC2\xA0", "\xCE\x9F\xCE\xA3", "x"}});
   EXPECT_EQ(built.apps, (std::vector<std::string>{"notepad.exe", ".exe", "notepad.exe"}));
   EXPECT_EQ(built.titles, (std::vector<std::string>{"private", "\xCE\xBF\xCF\x82", "x"}));
   EXPECT_EQ(compiled_or_fail({}), Exclusions{});
@@ -107,11 +107,8 @@ TEST(ExclusionsMatch, TitleByLowercasedContainment) {
     bool excluded;
   };
   for (const Case& c : {
-           Case{"InPrivate - Microsoft Edge", true},
-           Case{"PRIVATE", true},
-           Case{"my private notes.txt", true},
-           Case{"Priv ate", false},
-           Case{"", false},
+           Case{"InPrivate - Microsoft Edge", true}, Case{"PRIVATE", true},
+           Case{"my private notes.txt", true}, Case{"Priv ate", false}, Case{"", false},
            Case{"\xCE\xA3\xCE\x91\xCE\xA3", true},  // lowercased, the title still holds σα
        }) {
     EXPECT_EQ(exclusions_match_title(excluded, c.title), c.excluded) << c.title;

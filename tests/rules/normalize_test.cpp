@@ -17,11 +17,25 @@ TEST(NormalizePhrase, CollapsesWhiteSpaceAndLowercases) {
   for (const Case& c : {
            Case{"  Snap \t LEFT\n", "snap left"},
            Case{"", ""},
+           // ASCII White_Space is tab to carriage return and the space; the information
+           // separators 0x1C to 0x1F are not.
+           Case{"\v\fA\x1F"
+                "B\x1C  C\r",
+                "a\x1F"
+                "b\x1C c"},
            // Every kind of White_Space splits, the no-break and ideographic spaces included.
            Case{"\xC2\xA0\xE3\x80\x80 \r\n", ""},
-           Case{"a\xC2\x85" "b\xE2\x80\xA8" "c\xE2\x80\xAF" "d\xE3\x80\x80" "e", "a b c d e"},
+           Case{"a\xC2\x85"
+                "b\xE2\x80\xA8"
+                "c\xE2\x80\xAF"
+                "d\xE3\x80\x80"
+                "e",
+                "a b c d e"},
            // A zero-width space is not White_Space and stays inside its word.
-           Case{"a\xE2\x80\x8B" "b", "a\xE2\x80\x8B" "b"},
+           Case{"a\xE2\x80\x8B"
+                "b",
+                "a\xE2\x80\x8B"
+                "b"},
            // Full lowercase: İ becomes i and a combining dot, growing in bytes.
            Case{"\xC4\xB0STANBUL", "i\xCC\x87stanbul"},
            // A capital sigma that ends a word is final, also when the word ended at a space run.
@@ -39,7 +53,10 @@ TEST(NormalizePhrase, IsIdempotent) {
 }
 
 TEST(NormalizePhrase, KeepsBytesThatAreNotUtf8) {
-  EXPECT_EQ(normalize_phrase(" A\xFF" "B "), "a\xFF" "b");
+  EXPECT_EQ(normalize_phrase(" A\xFF"
+                             "B "),
+            "a\xFF"
+            "b");
 }
 
 TEST(NormalizeWords, KeepsCountAndOrder) {
@@ -58,12 +75,14 @@ TEST(AppKindFromName, RecognizesThreeProgramsInAnyAsciiCase) {
            Case{"Explorer.Exe", AppKind::Explorer},
            Case{"", std::nullopt},
            Case{"chrome.exe", std::nullopt},
-           Case{" notepad.exe", std::nullopt},                    // no trimming
-           Case{"C:\\Windows\\notepad.exe", std::nullopt},       // no path handling
+           Case{" notepad.exe", std::nullopt},              // no trimming
+           Case{"C:\\Windows\\notepad.exe", std::nullopt},  // no path handling
            Case{"notepad", std::nullopt},
            Case{std::string_view("msedge.exe\0", 11), std::nullopt},
            // Only ASCII letters are folded: a capital I with a dot (U+0130) is not an "i".
-           Case{"explor\xC4\xB0" "er.exe", std::nullopt},
+           Case{"explor\xC4\xB0"
+                "er.exe",
+                std::nullopt},
        }) {
     EXPECT_EQ(app_kind_from_name(c.name), c.kind) << c.name;
   }
