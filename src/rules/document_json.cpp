@@ -1,4 +1,6 @@
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "json/reader.h"
 #include "policy/action_json.h"
@@ -114,7 +116,11 @@ class JsonRulebookReader {
     if (c == JsonReader::END) return std::unexpected(eof());
     if (c != '[') return std::unexpected(r_.invalid_type("a sequence"));
     if (auto e = r_.enter(); !e) return std::unexpected(e.error());
-    std::vector<T> list;
+    // Lists of text never nest, so they gather in one buffer that keeps its room and then move
+    // to a list of exactly their size.
+    std::vector<T> local;
+    std::vector<T>& list = gather_in<T>(local);
+    list.clear();
     auto body = [&]() -> Result<void> {
       bool first = true;
       for (;;) {
@@ -127,7 +133,16 @@ class JsonRulebookReader {
       }
     }();
     r_.leave();
-    return finish(std::move(body), r_.end_array(), std::move(list));
+    auto end = r_.end_array();
+    if (&list == &local) return finish(std::move(body), std::move(end), std::move(local));
+    return finish(std::move(body), std::move(end),
+                  std::vector<T>(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())));
+  }
+
+  template <class T>
+  std::vector<T>& gather_in(std::vector<T>& local) noexcept {
+    if constexpr (std::is_same_v<T, std::string>) return texts_;
+    else return local;
   }
 
   // The outcome of a list or record: its own failure first, given the position where the reader
@@ -323,6 +338,7 @@ class JsonRulebookReader {
   }
 
   JsonReader r_;
+  std::vector<std::string> texts_;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "base/escape.h"
 #include "rules/document.h"
@@ -177,12 +179,12 @@ class YamlRulebookReader {
     return e;
   }
 
-  Result<const YamlEvent*> peek(Here h) const {
-    if (*h.pos >= events_.size()) return std::unexpected(out_of_events());
-    return &events_[*h.pos];
+  // Nothing when the events have run out.
+  [[nodiscard]] const YamlEvent* peek(Here h) const noexcept {
+    return *h.pos < events_.size() ? &events_[*h.pos] : nullptr;
   }
-  Result<const YamlEvent*> next(Here h) const {
-    auto e = peek(h);
+  [[nodiscard]] const YamlEvent* next(Here h) const noexcept {
+    const YamlEvent* e = peek(h);
     if (e) ++*h.pos;
     return e;
   }
@@ -234,9 +236,9 @@ class YamlRulebookReader {
   // behind an alias.
   Result<std::pair<std::string_view, YamlMark>> read_text(Here h,
                                                           std::string_view expected = "a string") {
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -257,9 +259,9 @@ class YamlRulebookReader {
 
   template <class T>
   Result<T> read_unsigned(Here h, std::string_view expected) {
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -280,9 +282,9 @@ class YamlRulebookReader {
   }
 
   Result<bool> read_bool(Here h) {
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -300,9 +302,9 @@ class YamlRulebookReader {
   template <class F>
   auto read_optional(Here h, F&& read) -> Result<std::optional<typename decltype(read(h))::value_type>> {
     using T = typename decltype(read(h))::value_type;
-    const auto e = peek(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = peek(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       ++*h.pos;
       std::uint32_t replay = 0;
@@ -332,9 +334,9 @@ class YamlRulebookReader {
   template <class F>
   auto read_list(Here h, F&& read_element) -> Result<std::vector<typename decltype(read_element(h))::value_type>> {
     using T = typename decltype(read_element(h))::value_type;
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -343,19 +345,24 @@ class YamlRulebookReader {
       if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
       return r;
     }
-    std::vector<T> list;
     if (ev.kind != YamlEventKind::SequenceStart) {
-      if (is_empty_plain(ev, doc_.value(ev))) return list;
+      if (is_empty_plain(ev, doc_.value(ev))) return std::vector<T>();
       return fail(invalid_type(ev, "a sequence"), ev.mark, *h.path);
     }
     const auto depth = enter(h, ev.mark);
     if (!depth) return std::unexpected(depth.error());
+    // Lists of text never nest, so they gather in one buffer that keeps its room and then move
+    // to a list of exactly their size.
+    std::vector<T> local;
+    std::vector<T>& list = gather_in<T>(local);
+    list.clear();
     for (std::size_t index = 0;; ++index) {
-      const auto p = peek(h);
-      if (!p) return std::unexpected(p.error());
-      if ((*p)->kind == YamlEventKind::SequenceEnd) {
+      const YamlEvent* p = peek(h);
+      if (!p) return std::unexpected(out_of_events());
+      if (p->kind == YamlEventKind::SequenceEnd) {
         ++*h.pos;
-        return list;
+        if (&list == &local) return local;
+        return std::vector<T>(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
       }
       const Path element{Path::Kind::Seq, h.path, {}, index};
       auto value = read_element(Here{h.pos, &element, *depth});
@@ -364,12 +371,18 @@ class YamlRulebookReader {
     }
   }
 
+  template <class T>
+  std::vector<T>& gather_in(std::vector<T>& local) noexcept {
+    if constexpr (std::is_same_v<T, std::string>) return texts_;
+    else return local;
+  }
+
   // `read_key(i, here)` reads the value of key i.
   template <class F>
   Result<void> read_record(Here h, const RecordShape& shape, F&& read_key) {
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -383,9 +396,9 @@ class YamlRulebookReader {
       const auto depth = enter(h, ev.mark);
       if (!depth) return std::unexpected(depth.error());
       for (;;) {
-        const auto p = peek(h);
-        if (!p) return std::unexpected(p.error());
-        const YamlEvent& key_event = **p;
+        const YamlEvent* p = peek(h);
+        if (!p) return std::unexpected(out_of_events());
+        const YamlEvent& key_event = *p;
         if (key_event.kind == YamlEventKind::MappingEnd) {
           ++*h.pos;
           break;
@@ -484,9 +497,9 @@ class YamlRulebookReader {
   // A scalar holding the name, or a value tagged with the name (`!go_back`) on an empty or null
   // plain scalar.
   Result<Action> read_action(Here h) {
-    const auto e = peek(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = peek(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       ++*h.pos;
       std::uint32_t replay = 0;
@@ -518,9 +531,9 @@ class YamlRulebookReader {
 
   // Any value, into the tree. A local tag anywhere in it is refused at once.
   Result<void> read_tree(Here h, SpecTree& tree) {
-    const auto e = next(h);
-    if (!e) return std::unexpected(e.error());
-    const YamlEvent& ev = **e;
+    const YamlEvent* e = next(h);
+    if (!e) return std::unexpected(out_of_events());
+    const YamlEvent& ev = *e;
     if (ev.kind == YamlEventKind::Alias) {
       std::uint32_t replay = 0;
       const auto j = jump(ev, replay, h);
@@ -559,15 +572,15 @@ class YamlRulebookReader {
     const YamlEventKind end = map ? YamlEventKind::MappingEnd : YamlEventKind::SequenceEnd;
     std::uint32_t count = 0;
     for (;; ++count) {
-      const auto p = peek(h);
-      if (!p) return std::unexpected(p.error());
-      if ((*p)->kind == end) {
+      const YamlEvent* p = peek(h);
+      if (!p) return std::unexpected(out_of_events());
+      if (p->kind == end) {
         ++*h.pos;
         break;
       }
       Path path{Path::Kind::Seq, h.path, {}, count};
       if (map) {
-        const YamlEvent& key_event = **p;
+        const YamlEvent& key_event = *p;
         if (auto k = read_tree(Here{h.pos, h.path, *depth}, tree); !k)
           return fail(std::move(k.error()), ev.mark, *h.path);
         path = key_event.kind == YamlEventKind::Scalar
@@ -594,6 +607,7 @@ class YamlRulebookReader {
   std::uint64_t replay_budget_;
   std::uint64_t replayed_events_ = 0;
   std::uint64_t replayed_bytes_ = 0;
+  std::vector<std::string> texts_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -70,7 +71,22 @@ Refusal scan(std::string_view text, std::size_t limit, bool& refused) noexcept {
   return Refusal{p, mark};
 }
 
+// Bytes that stand for themselves in a text the reader takes whole: printable ASCII, tab, line
+// feed and carriage return.
+constexpr auto PLAIN_ASCII = [] {
+  std::array<bool, 256> table{};
+  for (int b = 0x20; b <= 0x7E; ++b) table[static_cast<std::size_t>(b)] = true;
+  table['\t'] = table['\n'] = table['\r'] = true;
+  return table;
+}();
+
 std::optional<Refusal> find_refusal(std::string_view text) noexcept {
+  // Most rulebooks are plain ASCII throughout: only a text with anything else needs the decoder
+  // that counts positions.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t p = 0;
+  while (p < text.size() && PLAIN_ASCII[bytes[p]]) ++p;
+  if (p == text.size()) return std::nullopt;
   bool refused = false;
   const Refusal r = scan(text, text.size(), refused);
   if (!refused) return std::nullopt;
@@ -186,6 +202,7 @@ std::uint32_t YamlDocument::span(std::uint32_t index) const noexcept {
 }
 
 std::uint64_t YamlDocument::span_bytes(std::uint32_t index) const noexcept {
+  if (bytes_before_.empty()) return 0;
   return bytes_before_[index + span(index)] - bytes_before_[index];
 }
 
@@ -195,14 +212,15 @@ YamlDocument load_yaml_document(std::string_view text) {
   Parser parser(text, refusal ? refusal->byte_offset : text.size());
   if (!parser.ok()) {
     doc.error_ = "libyaml parser failed but there is no error";
-    doc.bytes_before_.assign(1, 0);
     return doc;
   }
-  doc.events_.reserve(text.size() / 6 + 4);
-  doc.arena_.reserve(text.size());
+  // About one event per 12 bytes of an ordinary rulebook, and scalars of about half its text.
+  doc.events_.reserve(text.size() / 12 + 16);
+  doc.arena_.reserve(text.size() / 2 + 16);
   std::unordered_map<std::string, std::uint32_t> anchors;
   std::vector<std::uint32_t> open;  // start events whose end has not come yet
   bool document_ended = false;
+  bool saw_alias = false;
 
   const auto store = [&](const unsigned char* data, std::size_t length, std::uint32_t& offset,
                          std::uint32_t& stored_length) {
@@ -257,6 +275,7 @@ YamlDocument load_yaml_document(std::string_view text) {
         }
         out.kind = YamlEventKind::Alias;
         out.link = found->second;
+        saw_alias = true;
         doc.events_.push_back(out);
         break;
       }
@@ -297,13 +316,17 @@ YamlDocument load_yaml_document(std::string_view text) {
     if (done) break;
   }
   for (const std::uint32_t start : open) doc.events_[start].link = static_cast<std::uint32_t>(doc.events_.size());
-  doc.bytes_before_.resize(doc.events_.size() + 1);
-  std::uint64_t bytes = 0;
-  for (std::size_t i = 0; i < doc.events_.size(); ++i) {
-    doc.bytes_before_[i] = bytes;
-    bytes += doc.events_[i].value_length;
+  // The scalar bytes before each event bound what replaying an alias copies; without aliases
+  // nothing is replayed.
+  if (saw_alias) {
+    doc.bytes_before_.resize(doc.events_.size() + 1);
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < doc.events_.size(); ++i) {
+      doc.bytes_before_[i] = bytes;
+      bytes += doc.events_[i].value_length;
+    }
+    doc.bytes_before_[doc.events_.size()] = bytes;
   }
-  doc.bytes_before_[doc.events_.size()] = bytes;
   return doc;
 }
 
