@@ -24,6 +24,7 @@ namespace {
 // one for one exactly when the text equals the words joined by single spaces.
 [[nodiscard]] bool sequence_matches(const std::vector<std::string>& words,
                                     std::string_view text) noexcept {
+  if (words.empty()) return false;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i > 0) {
       if (text.empty() || text.front() != ' ') return false;
@@ -42,11 +43,14 @@ bool rule_allowed_in_app(const CompiledRule& rule, AppKind app) noexcept {
   return std::ranges::all_of(rule.steps, [app](Action a) { return action_fits(a, app); });
 }
 
-bool rule_matches(const CompiledRule& rule, std::string_view normalized) {
+bool pattern_or_sequence_matches(const CompiledRule& rule, std::string_view normalized) noexcept {
+  if (rule.sequence && sequence_matches(*rule.sequence, normalized)) return true;
+  return pattern_matches(rule, normalized);
+}
+
+bool rule_matches(const CompiledRule& rule, std::string_view normalized) noexcept {
   const auto equals = [normalized](const std::string& phrase) { return phrase == normalized; };
-  if (std::ranges::any_of(rule.phrases, equals)) return true;
-  if (pattern_matches(rule, normalized)) return true;
-  return rule.sequence && sequence_matches(*rule.sequence, normalized);
+  return std::ranges::any_of(rule.phrases, equals) || pattern_or_sequence_matches(rule, normalized);
 }
 
 RouteOutcome route_command(const Rulebook& book, AppKind app, std::string_view command) {

@@ -51,7 +51,12 @@ struct RouteOutcome {
 
 // True when one of the rule's phrases equals the normalized text, its pattern matches the whole
 // text, or its sequence equals the text's words one for one.
-[[nodiscard]] bool rule_matches(const CompiledRule& rule, std::string_view normalized);
+[[nodiscard]] bool rule_matches(const CompiledRule& rule, std::string_view normalized) noexcept;
+
+// The part of rule_matches beyond the phrases, for callers that pass over the phrases anyway:
+// the sequence equals the text's words, or the pattern matches the whole text.
+[[nodiscard]] bool pattern_or_sequence_matches(const CompiledRule& rule,
+                                               std::string_view normalized) noexcept;
 
 // The verdict for the command as typed. A command longer than MAX_COMMAND_CHARS characters, or
 // one that normalizes to nothing, is Unknown. Otherwise the rules are walked in order: one
