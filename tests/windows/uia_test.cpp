@@ -38,9 +38,8 @@ LRESULT CALLBACK probe_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 class ProbeWindow {
  public:
   ProbeWindow() {
-    std::promise<std::pair<HWND, HWND>> created;
-    auto windows = created.get_future();
-    thread_ = std::thread([&created] {
+    auto windows = created_.get_future();
+    thread_ = std::thread([&created = created_] {
       WNDCLASSW wc{};
       wc.lpfnWndProc = probe_proc;
       wc.hInstance = GetModuleHandleW(nullptr);
@@ -76,6 +75,8 @@ class ProbeWindow {
   }
 
  private:
+  // A member, so that it outlives the other thread's use of it.
+  std::promise<std::pair<HWND, HWND>> created_;
   std::thread thread_;
   HWND top_ = nullptr;
   HWND edit_ = nullptr;
