@@ -82,8 +82,7 @@ struct CompiledEntry {
 class RuleCompiler {
  public:
   RuleCompiler(const Definition& definition, std::size_t position)
-      : def_(definition),
-        prefix_(std::format("rule {} ({})", position, first_chars(definition.id, MAX_ID_BYTES))) {}
+      : def_(definition), position_(position) {}
 
   [[nodiscard]] std::expected<CompiledEntry, std::string> compile(std::set<std::string>& ids) {
     CompiledEntry out;
@@ -157,7 +156,8 @@ class RuleCompiler {
   }
 
   [[nodiscard]] Failure fail(std::string_view message) const {
-    return Failure(std::format("{}: {}", prefix_, message));
+    return Failure(
+        std::format("rule {} ({}): {}", position_, first_chars(def_.id, MAX_ID_BYTES), message));
   }
 
  private:
@@ -189,7 +189,7 @@ class RuleCompiler {
   }
 
   const Definition& def_;
-  std::string prefix_;
+  std::size_t position_;  // counted from 1, disabled entries included
 };
 
 }  // namespace
