@@ -1,5 +1,6 @@
 #include "json/reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,17 @@ namespace pm {
 namespace {
 
 [[nodiscard]] constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
+
+// What a byte inside a string asks of the scanner: nothing, a closer look (quote, backslash,
+// control character), or a UTF-8 check at the end.
+enum StringByte : unsigned char { PLAIN = 0, SPECIAL = 1, HIGH = 2 };
+constexpr auto STRING_BYTES = [] {
+  std::array<unsigned char, 256> table{};
+  for (int b = 0; b < 0x20; ++b) table[static_cast<std::size_t>(b)] = SPECIAL;
+  table['"'] = table['\\'] = SPECIAL;
+  for (int b = 0x80; b < 0x100; ++b) table[static_cast<std::size_t>(b)] = HIGH;
+  return table;
+}();
 
 [[nodiscard]] constexpr int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -162,12 +174,14 @@ JsonResult<std::string_view> JsonReader::parse_string() {
   bool copied = false;
   bool high = false;
   for (;;) {
+    unsigned char seen = 0;
     while (pos_ < n) {
-      const auto b = static_cast<unsigned char>(text_[pos_]);
-      if (b == '"' || b == '\\' || b < 0x20) break;
-      high |= b >= 0x80;
+      const unsigned char kind = STRING_BYTES[static_cast<unsigned char>(text_[pos_])];
+      if (kind == SPECIAL) break;
+      seen |= kind;
       ++pos_;
     }
+    high |= seen != 0;
     if (pos_ == n) return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
     const char b = text_[pos_];
     const std::string_view segment = text_.substr(start, pos_ - start);

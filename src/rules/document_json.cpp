@@ -317,7 +317,9 @@ class JsonRulebookReader {
   }
 
   Result<Definition> read_definition() {
-    Definition def;
+    // Built in place in the result: a rule is large to move.
+    Result<Definition> result(std::in_place);
+    Definition& def = *result;
     auto r = read_record(shape::DEFINITION, [&](std::size_t key) -> Result<void> {
       switch (key) {
         case 0: return assign(def.id, read_string());
@@ -334,7 +336,7 @@ class JsonRulebookReader {
       }
     });
     if (!r) return std::unexpected(std::move(r.error()));
-    return def;
+    return result;
   }
 
   JsonReader r_;

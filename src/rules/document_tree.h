@@ -21,7 +21,12 @@ class SpecTree {
   void add_unsigned(std::uint64_t value) { push(Kind::Unsigned).unsigned_value = value; }
   void add_signed() { push(Kind::Signed); }
   void add_float() { push(Kind::Float); }
+  // A string the tree copies, and one that outlives the tree (the YAML reader's scalars).
   void add_string(std::string_view text);
+  void add_lasting_string(std::string_view text) {
+    Node& n = push(Kind::String);
+    n.lasting = text;
+  }
   // A sequence or mapping: open it, add its elements (for a mapping, key and value in turn),
   // then close it with its element count (entries for a mapping).
   [[nodiscard]] std::uint32_t open(Kind kind);
@@ -42,13 +47,16 @@ class SpecTree {
     std::uint32_t text_offset = 0;
     std::uint32_t text_length = 0;
     std::uint64_t unsigned_value = 0;
+    std::string_view lasting;
   };
 
   Node& push(Kind kind) {
-    nodes_.push_back(Node{kind});
-    return nodes_.back();
+    Node& n = nodes_.emplace_back();
+    n.kind = kind;
+    return n;
   }
   [[nodiscard]] std::string_view text(const Node& n) const noexcept {
+    if (n.lasting.data()) return n.lasting;
     return std::string_view(text_).substr(n.text_offset, n.text_length);
   }
   [[nodiscard]] std::optional<Action> as_action(std::uint32_t node) const;

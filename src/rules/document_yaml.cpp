@@ -433,7 +433,9 @@ class YamlRulebookReader {
   }
 
   Result<Definition> read_definition(Here h) {
-    Definition def;
+    // Built in place in the result: a rule is large to move.
+    Result<Definition> result(std::in_place);
+    Definition& def = *result;
     auto r = read_record(h, shape::DEFINITION, [&](std::size_t key, Here v) -> Result<void> {
       const auto text = [&](Here s) { return read_string(s); };
       switch (key) {
@@ -468,7 +470,7 @@ class YamlRulebookReader {
       }
     });
     if (!r) return std::unexpected(std::move(r.error()));
-    return def;
+    return result;
   }
 
   Result<void> read_trigger(Here h, Trigger& trigger) {
@@ -554,7 +556,7 @@ class YamlRulebookReader {
         case Kind::Unsigned: tree.add_unsigned(v.unsigned_value); return {};
         case Kind::Signed: tree.add_signed(); return {};
         case Kind::Float: tree.add_float(); return {};
-        case Kind::String: tree.add_string(v.text); return {};
+        case Kind::String: tree.add_lasting_string(v.text); return {};
         case Kind::Unsigned128:
         case Kind::Signed128:
         case Kind::Mistagged:

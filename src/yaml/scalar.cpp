@@ -227,6 +227,13 @@ std::optional<std::uint64_t> parse_yaml_unsigned(std::string_view text) noexcept
 
 YamlScalarValue resolve_plain_scalar(std::string_view text) noexcept {
   YamlScalarValue out;
+  // Null, booleans and numbers all start with one of these; most words do not.
+  static constexpr std::string_view STARTS = "~nNtTfF+-.0123456789";
+  if (!text.empty() && STARTS.find(text[0]) == std::string_view::npos) {
+    out.kind = YamlScalarValue::Kind::String;
+    out.text = text;
+    return out;
+  }
   if (text.empty() || is_yaml_null(text)) {
     out.kind = YamlScalarValue::Kind::Null;
     return out;

@@ -176,21 +176,30 @@ TEST(YamlDocument, RepetitionLimitOnNestedAliases) {
 }
 
 // One alias may replay a large anchor: what counts is the events replayed, not the aliases
-// followed. Here 120 aliases (far below 100 times the events) replay 600,000 events, more than
-// 100 times the document's 5,000-odd events.
+// followed, and at most a million of them.
+std::string big_anchor_book(int scalars, int aliases) {
+  std::string text = "version: 1\nrules:\n  - id: a\n    trigger: {exact: go, aliases: &big [";
+  for (int i = 0; i < scalars; ++i) text += i ? ",a" : "a";
+  text += "]}\n  - id: b\n    trigger: {exact: go}\n    action: [";
+  for (int i = 0; i < aliases; ++i) text += i ? ",*big" : "*big";
+  text += "]\n";
+  return text;
+}
+
+constexpr std::string_view NOT_A_SPEC =
+    "rules[1]: data did not match any variant of untagged enum Spec at line 5 column 5";
+
 TEST(YamlDocument, RepetitionLimitOnReplayedEvents) {
-  const auto book = [](int aliases) {
-    std::string text = "version: 1\nrules:\n  - id: a\n    trigger: {exact: go, aliases: &big [";
-    for (int i = 0; i < 5000; ++i) text += i ? ",a" : "a";
-    text += "]}\n  - id: b\n    trigger: {exact: go}\n    action: [";
-    for (int i = 0; i < aliases; ++i) text += i ? ",*big" : "*big";
-    text += "]\n";
-    return text;
-  };
-  EXPECT_EQ(read_document_yaml(book(120)).error(), "repetition limit exceeded");
-  // 100 replays stay within the bound; the action is then simply not an action.
-  EXPECT_EQ(read_document_yaml(book(100)).error(),
-            "rules[1]: data did not match any variant of untagged enum Spec at line 5 column 5");
+  // About 670 events: 150 aliases (far fewer than 100 times the events) replay 75,000 events,
+  // more than 100 times the events of the document; 100 aliases replay 50,000.
+  EXPECT_EQ(read_document_yaml(big_anchor_book(500, 150)).error(), "repetition limit exceeded");
+  EXPECT_EQ(read_document_yaml(big_anchor_book(500, 100)).error(), NOT_A_SPEC);
+}
+
+TEST(YamlDocument, RepetitionLimitCappedAtAMillionEvents) {
+  // 20,000-odd events would allow two million replayed events; a million is the most.
+  EXPECT_EQ(read_document_yaml(big_anchor_book(20000, 51)).error(), "repetition limit exceeded");
+  EXPECT_EQ(read_document_yaml(big_anchor_book(20000, 49)).error(), NOT_A_SPEC);
 }
 
 TEST(YamlDocument, OrdinaryShape) {
