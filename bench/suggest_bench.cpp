@@ -37,7 +37,7 @@ std::uint64_t mix(std::uint64_t x) {
 
 std::string phrase(std::size_t rule, std::size_t k) {
   const std::uint64_t h = mix(rule * 131 + k + 1);
-  const std::size_t words = 2 + h % 2;
+  const std::size_t words = 2 + h % 3;
   std::string out;
   for (std::size_t w = 0; w < words; ++w) {
     if (w > 0) out += ' ';

@@ -5,6 +5,8 @@
 #include <bit>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "rules/router.h"
@@ -147,9 +149,10 @@ struct Query {
     const bool near_length = q.fuzzy && !best && length_gap(n, m) <= FUZZY_MAX_LENGTH_GAP;
     const ByteSet bytes = near_length ? byte_set(phrase) : ByteSet{};
     if (n >= m && (!near_length || bytes.includes(q.bytes))) {
-      const std::size_t at = phrase.find(q.text);
+      // The view's search is inlined where the string's is a library call.
+      const std::size_t at = std::string_view(phrase).find(q.text);
       if (at == 0 && n == m) return SuggestionRank::Match;
-      if (at != std::string::npos) {
+      if (at != std::string_view::npos) {
         best = at == 0 ? SuggestionRank::Prefix : SuggestionRank::Contains;
         continue;
       }
