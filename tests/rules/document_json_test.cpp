@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"({"palette": "\uD800x"})", "unexpected end of hex escape at line 1 column 20"},
         // A no-break space is not a JSON blank.
         Failure{"\xC2\xA0{}", "expected value at line 1 column 1"},
+        Failure{"\f{}", "expected value at line 1 column 1"},
         Failure{"[]", "invalid type: sequence, expected struct Document at line 1 column 0"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,6 +179,12 @@ TEST(JsonDocument, OrdinaryShape) {
   EXPECT_EQ(doc->rules[2].action, Spec(Action::next_tab));
   EXPECT_EQ(doc->rules[2].steps, (std::vector<Action>{Action::snap_left, Action::go_back}));
   EXPECT_EQ(doc->rules[3].action, Spec(Chord{"hotkey", {"Ctrl", "9"}}));
+}
+
+TEST(JsonDocument, ExclusionsArrayMayLeaveOffBothLists) {
+  const auto doc = read_document_json(R"({"version": 1, "exclude": [], "rules": []})");
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  EXPECT_EQ(doc->exclude, Exclusions{});
 }
 
 TEST(ActionJson, BothFormsAndWhereTheReaderStops) {

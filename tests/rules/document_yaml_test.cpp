@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"version: 70000\n",
                 "version: invalid value: integer `70000`, expected u16 at line 1 column 10"},
         Failure{"version: -1\n", "version: invalid type: integer `-1`, expected u16 at line 1 column 10"},
+        // What was found is shown with the escapes of a debug string.
+        Failure{"version: \"\\u00a0\\t\u00e9\"\n",
+                "version: invalid type: string \"\\u{a0}\\t\u00e9\", expected u16 at line 1 column 10"},
         Failure{"version: '1'\n",
                 "version: invalid type: string \"1\", expected u16 at line 1 column 10"},
         Failure{"version: 1\ncapture_fps: 4294967296\nrules: []\n",
