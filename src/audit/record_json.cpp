@@ -4,52 +4,11 @@
 #include <cstdint>
 
 #include "json/number.h"
+#include "json/unit_variant.h"
 #include "policy/action_json.h"
 
 namespace pm {
 namespace {
-
-// The name in a string; an unknown name is reported at its closing quote.
-template <typename T, typename FromName>
-JsonResult<T> read_name(JsonReader& reader, FromName from_name) {
-  const auto name = reader.parse_string();
-  if (!name) return std::unexpected(name.error());
-  auto value = from_name(*name);
-  if (!value) return std::unexpected(reader.error(value.error()));
-  return *value;
-}
-
-// The same two forms as an action's, with the same failures.
-template <typename T, typename FromName>
-JsonResult<T> read_named_json(JsonReader& reader, FromName from_name) {
-  const int c = reader.skip_whitespace();
-  if (c == '"') return read_name<T>(reader, from_name);
-  if (c == JsonReader::END) return std::unexpected(reader.peek_error(JSON_EOF_WHILE_PARSING_VALUE));
-  if (c != '{') return std::unexpected(reader.peek_error(JSON_EXPECTED_VALUE));
-
-  if (auto r = reader.enter(); !r) return std::unexpected(r.error());
-  const int k = reader.skip_whitespace();
-  if (k == JsonReader::END) return std::unexpected(reader.peek_error(JSON_EOF_WHILE_PARSING_VALUE));
-  if (k == '}') return std::unexpected(reader.peek_error(JSON_EXPECTED_VALUE));
-  if (k != '"') return std::unexpected(reader.peek_error(JSON_KEY_MUST_BE_A_STRING));
-  const auto value = read_name<T>(reader, from_name);
-  if (!value) return value;
-  if (auto r = reader.parse_colon(); !r) return std::unexpected(r.error());
-  const int v = reader.skip_whitespace();
-  if (v == JsonReader::END) return std::unexpected(reader.peek_error(JSON_EOF_WHILE_PARSING_VALUE));
-  if (v != 'n') return std::unexpected(reader.invalid_type("unit"));
-  reader.eat();
-  if (auto r = reader.parse_ident("ull"); !r) return std::unexpected(r.error());
-  reader.leave();
-
-  const int e = reader.skip_whitespace();
-  if (e == '}') {
-    reader.eat();
-    return value;
-  }
-  if (e == JsonReader::END) return std::unexpected(reader.error(JSON_EOF_WHILE_PARSING_OBJECT));
-  return std::unexpected(reader.error(JSON_EXPECTED_VALUE));
-}
 
 enum Field : std::uint8_t {
   UNIX_SECONDS,
@@ -196,11 +155,11 @@ JsonResult<void> read_array(JsonReader& reader, Record& record) {
 }  // namespace
 
 JsonResult<Outcome> read_outcome_json(JsonReader& reader) {
-  return read_named_json<Outcome>(reader, outcome_from_name);
+  return read_unit_variant_json<Outcome>(reader, outcome_from_name);
 }
 
 JsonResult<TriggerKind> read_trigger_kind_json(JsonReader& reader) {
-  return read_named_json<TriggerKind>(reader, trigger_kind_from_name);
+  return read_unit_variant_json<TriggerKind>(reader, trigger_kind_from_name);
 }
 
 JsonResult<Record> read_record_json(std::string_view text) {
