@@ -115,4 +115,24 @@ void BM_JqCompact(benchmark::State& state) {
 }
 BENCHMARK(BM_JqCompact)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The checker as a whole process over the same journal, printing to nowhere.
+void run_checker_command(benchmark::State& state, const char* command_word) {
+  const Journal& j = journal();
+  const std::string command = std::string("'") + PELLMORAN_CHECK + "' " + command_word + " '" +
+                              j.folder.string() + "' >/dev/null 2>&1";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("pellmoran-check failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * j.bytes));
+}
+
+void BM_CheckerTimings(benchmark::State& state) { run_checker_command(state, "timings"); }
+BENCHMARK(BM_CheckerTimings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CheckerHistory(benchmark::State& state) { run_checker_command(state, "history"); }
+BENCHMARK(BM_CheckerHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 }  // namespace

@@ -136,6 +136,13 @@ def main():
         if (r.returncode, r.stdout, r.stderr) != (1, b"", b"command-line arguments must be valid Unicode\n"):
             failures += 1
             print(f"FAILED invalid argument: {r.returncode} {r.stdout!r} {r.stderr!r}")
+    if not ON_WINDOWS and os.path.exists("/dev/full"):
+        # Output that cannot be written is a failure, not a silent success.
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([PROGRAM], stdout=full, stderr=subprocess.PIPE, timeout=60)
+        if (r.returncode, r.stderr) != (1, b"failed to write to standard output\n"):
+            failures += 1
+            print(f"FAILED full stdout: {r.returncode} {r.stderr!r}")
     # A rulebook whose compile fails prints nothing and says why on one line.
     r = subprocess.run(EMULATOR + [PROGRAM, path_arg(listing_book)], capture_output=True, timeout=60)
     if r.returncode != 1 or r.stdout or r.stderr.count(b"\n") != 1 or b"rule 1" not in r.stderr:

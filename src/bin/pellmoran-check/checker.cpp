@@ -127,7 +127,7 @@ Result history_command(std::span<const std::string> args, Printer& p) {
   for (const Record& record : *records) {
     line.clear();
     write_record_json(record, line);
-    if (to_lower_full(line).find(search) != std::string::npos) p.line(line);
+    if (search.empty() || to_lower_full(line).find(search) != std::string::npos) p.line(line);
   }
   return p.result();
 }
@@ -181,9 +181,12 @@ Result run_checker(std::span<const std::string> args, CheckerOutput& out) {
 }
 
 int checker_main(std::span<const std::string> args, CheckerOutput& out, CheckerOutput& err) {
-  const Result r = run_checker(args, out);
+  Result r = run_checker(args, out);
+  // Output already printed stays, also when the command then fails.
+  if (!out.flush() && r) r = std::unexpected(std::string("failed to write to standard output"));
   if (r) return 0;
   (void)err.write(r.error() + "\n");
+  (void)err.flush();
   return 1;
 }
 

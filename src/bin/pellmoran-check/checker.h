@@ -20,6 +20,8 @@ class CheckerOutput {
  public:
   virtual ~CheckerOutput() = default;
   [[nodiscard]] virtual bool write(std::string_view bytes) = 0;
+  // Pushes out what `write` buffered; false when that fails.
+  [[nodiscard]] virtual bool flush() { return true; }
 };
 
 // Runs the command that `args` (the program's name excluded) selects; success, or the one

@@ -19,8 +19,9 @@ class StreamOutput final : public pm::CheckerOutput {
  public:
   explicit StreamOutput(std::FILE* f) : f_(f) {}
   bool write(std::string_view bytes) override {
-    return std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size() && std::fflush(f_) == 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size();
   }
+  bool flush() override { return std::fflush(f_) == 0 && !std::ferror(f_); }
 
  private:
   std::FILE* f_;
@@ -32,6 +33,7 @@ int run(const std::vector<std::string>& args, bool valid) {
   StreamOutput out(stdout), err(stderr);
   if (!valid) {
     (void)err.write(NOT_UNICODE);
+    (void)err.flush();
     return 1;
   }
   return pm::checker_main(args, out, err);
