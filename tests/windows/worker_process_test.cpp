@@ -6,6 +6,7 @@
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "worker/client.h"
 #include "worker/frame.h"
 
 #include <windows.h>
@@ -203,6 +204,72 @@ TEST_F(WorkerProcessTest, ObservingNotepadFailsAtTheWindowChecksAndTheWorkerGoes
   EXPECT_EQ(ask(RouteRequest{*fingerprint, AppKind::Edge, "next tab"}),
             Reply(RouteReply{RouteVerdict::Unique, 5}));
   EXPECT_EQ(finish(), 0u);
+}
+
+// Hands out real workers and can kill the newest one behind the client's back, as a crash would.
+class KillableSpawner final : public Spawner {
+ public:
+  std::expected<SpawnedChild, std::string> spawn() override {
+    auto child = inner_.spawn();
+    if (child) {
+      auto shared = std::shared_ptr<ChildProcess>(std::move(child->process));
+      newest_ = shared;
+      child->process = std::make_unique<Shared>(std::move(shared));
+      ++spawned_;
+    }
+    return child;
+  }
+  void kill_newest() {
+    if (auto p = newest_.lock()) {
+      p->kill();
+      p->wait();
+    }
+  }
+  [[nodiscard]] std::size_t spawned() const { return spawned_; }
+
+ private:
+  class Shared final : public ChildProcess {
+   public:
+    explicit Shared(std::shared_ptr<ChildProcess> inner) : inner_(std::move(inner)) {}
+    void kill() noexcept override { inner_->kill(); }
+    std::optional<std::uint32_t> wait() noexcept override { return inner_->wait(); }
+
+   private:
+    std::shared_ptr<ChildProcess> inner_;
+  };
+
+  Win32Spawner inner_{pellmoran_path()};
+  std::weak_ptr<ChildProcess> newest_;
+  std::size_t spawned_ = 0;
+};
+
+TEST(WorkerClientOnRealWorker, LoadsRoutesAndReplacesAKilledWorker) {
+  auto starter = compile_rulebook(STARTER_RULEBOOK);
+  ASSERT_TRUE(starter) << starter.error();
+  KillableSpawner spawner;
+  StopFlags flags;
+  flags.stop_controls_active.set();
+  WorkerClient client(spawner, flags, monotonic_clock());
+
+  ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
+  EXPECT_EQ(client.loaded(), starter->fingerprint) << "Loaded carries the desktop's fingerprint";
+  const Request route = RouteRequest{starter->fingerprint, AppKind::Edge, "next tab"};
+  EXPECT_EQ(client.worker_request(route, 5s), Reply(RouteReply{RouteVerdict::Unique, 5}));
+
+  // A stop in force refuses the route before anything is sent or started.
+  flags.stop_requested.set();
+  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  flags.stop_requested.clear();
+  EXPECT_EQ(spawner.spawned(), 1u);
+
+  // A worker that dies fails the request in flight; the next one gets a new worker, which
+  // must be loaded again before it can route.
+  spawner.kill_newest();
+  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  EXPECT_FALSE(client.connected());
+  ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
+  EXPECT_EQ(spawner.spawned(), 2u);
+  EXPECT_EQ(client.worker_request(route, 5s), Reply(RouteReply{RouteVerdict::Unique, 5}));
 }
 
 }  // namespace
