@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -206,6 +207,128 @@ TEST(WithinEditDistance, AgreesWithTheFullMatrix) {
           << "\"" << a << "\" \"" << b << "\" limit " << limit;
     }
   }
+}
+
+// The ranking written plainly from its definition: each test over all phrases in rank order,
+// the full matrix for the distance, a stable sort at the end. The fast path must agree with it.
+Rows reference_ranking(const Rulebook& book, AppKind app, std::string_view query) {
+  const std::string q = normalize_phrase(query);
+  Rows out;
+  std::size_t chars = 0;
+  for (const char c : q) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  if (chars > MAX_COMMAND_CHARS) return out;
+  const auto ascii = [](std::string_view s) {
+    return std::ranges::all_of(s, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  for (std::size_t i = 0; i < book.rules.size(); ++i) {
+    const CompiledRule& rule = book.rules[i];
+    if (!rule_allowed_in_app(rule, app)) continue;
+    if (q.empty()) {
+      out.push_back({i, rule.app ? R::Prefix : R::Contains});
+      continue;
+    }
+    const auto any = [&](auto test) { return std::ranges::any_of(rule.phrases, test); };
+    if (rule_matches(rule, q)) {
+      out.push_back({i, R::Match});
+    } else if (any([&](const std::string& p) { return p.starts_with(q); })) {
+      out.push_back({i, R::Prefix});
+    } else if (any([&](const std::string& p) { return p.find(q) != std::string::npos; })) {
+      out.push_back({i, R::Contains});
+    } else if (q.size() >= FUZZY_MIN_QUERY_BYTES && ascii(q) &&
+               any([&](const std::string& p) {
+                 const std::size_t gap = p.size() > q.size() ? p.size() - q.size()
+                                                             : q.size() - p.size();
+                 return ascii(p) && gap <= FUZZY_MAX_LENGTH_GAP &&
+                        full_levenshtein(p, q) <= FUZZY_MAX_DISTANCE;
+               })) {
+      out.push_back({i, R::Fuzzy});
+    }
+  }
+  std::ranges::stable_sort(out, {}, &Suggestion::rank);
+  return out;
+}
+
+// A rulebook of random phrases over a few words, some with non-ASCII letters, upper case and
+// odd spacing, with patterns, sequences and application rules mixed in.
+std::string generated_rulebook(std::mt19937& rng) {
+  static constexpr std::string_view WORDS[] = {"tab", "zoom", "in", "out", "snap", "left",
+                                               "tap", "zom", "café", "ΣΟΦΟΣ", "a", "ab",
+                                               "left-top", "page", "pag", "x"};
+  std::uniform_int_distribution<std::size_t> word(0, std::size(WORDS) - 1);
+  std::uniform_int_distribution<int> count(1, 4);
+  std::uniform_int_distribution<int> aliases(0, 5);
+  std::uniform_int_distribution<int> die(0, 5);
+  auto phrase = [&] {
+    std::string out;
+    for (int w = count(rng); w > 0; --w) {
+      if (!out.empty()) out += die(rng) == 0 ? "  " : " ";
+      std::string piece(WORDS[word(rng)]);
+      if (die(rng) == 0 && piece[0] >= 'a' && piece[0] <= 'z') piece[0] -= 'a' - 'A';
+      out += piece;
+    }
+    return "\"" + out + "\"";
+  };
+  std::string text = "version: 1\nrules:\n";
+  for (int r = 0; r < 40; ++r) {
+    text += "  - {id: r" + std::to_string(r) + ", trigger: {exact: " + phrase() + ", aliases: [";
+    for (int a = aliases(rng); a > 0; --a) text += phrase() + (a > 1 ? ", " : "");
+    text += "]";
+    if (die(rng) == 0) text += ", regex: 't[a-z]p( [0-9]+)?'";
+    if (die(rng) == 0) text += ", sequence: [zoom, " + std::string(WORDS[word(rng)]) + "]";
+    switch (die(rng)) {
+      case 0: text += "}, when: {app: msedge.exe}, action: next_tab}\n"; break;
+      case 1: text += "}, when: {app: explorer.exe}, action: go_back}\n"; break;
+      default: text += "}, action: maximize}\n"; break;
+    }
+  }
+  return text;
+}
+
+// Queries drawn from the phrases themselves (prefixes, inner runs, a few edits) and some
+// unrelated text, so that every rank occurs.
+std::string random_query(const Rulebook& book, std::mt19937& rng) {
+  std::uniform_int_distribution<std::size_t> rule(0, book.rules.size() - 1);
+  std::uniform_int_distribution<int> die(0, 7);
+  const CompiledRule& r = book.rules[rule(rng)];
+  std::string q = r.phrases[std::uniform_int_distribution<std::size_t>(0, r.phrases.size() - 1)(rng)];
+  const auto at = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  if (die(rng) < 3) q = q.substr(at(q.size() / 2));
+  if (die(rng) < 4) q.resize(at(q.size()));
+  for (int edits = die(rng) % 4; edits > 0; --edits) {
+    const char c = static_cast<char>("abinoptxz 9"[at(10)]);
+    const std::size_t pos = at(q.size());
+    switch (die(rng) % 3) {
+      case 0: q.insert(q.begin() + static_cast<std::ptrdiff_t>(pos), c); break;
+      case 1: if (pos < q.size()) q.erase(pos, 1); break;
+      default: if (pos < q.size()) q[pos] = c; break;
+    }
+  }
+  if (die(rng) == 0) q = "  " + q + " ";
+  if (die(rng) == 0 && !q.empty() && q[0] >= 'a' && q[0] <= 'z') q[0] -= 'a' - 'A';
+  return q;
+}
+
+TEST(SuggestRules, AgreesWithThePlainRanking) {
+  std::mt19937 rng(20261221);
+  std::vector<Rulebook> books;
+  books.push_back(starter());
+  for (int n = 0; n < 4; ++n) books.push_back(compile_or_fail(generated_rulebook(rng)));
+  constexpr AppKind APPS[] = {AppKind::Other, AppKind::Edge, AppKind::Explorer, AppKind::Notepad};
+  std::size_t seen[4] = {};  // rows of each rank, so the queries are known to reach them all
+  for (const Rulebook& book : books) {
+    ASSERT_FALSE(book.rules.empty());
+    for (int n = 0; n < 250; ++n) {
+      const std::string q = random_query(book, rng);
+      for (const AppKind app : APPS) {
+        const Rows want = reference_ranking(book, app, q);
+        for (const Suggestion& s : want) ++seen[static_cast<int>(s.rank)];
+        const Rows got = rank_suggestions(book, app, q);
+        ASSERT_EQ(got, want) << "query \"" << q << "\" in " << app_kind_name(app) << " gave "
+                             << describe(got) << "wanted " << describe(want);
+      }
+    }
+  }
+  for (const std::size_t rows : seen) EXPECT_GT(rows, 100u);
 }
 
 }  // namespace
