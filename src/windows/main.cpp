@@ -1,21 +1,16 @@
 // pellmoran.exe: the desktop tray program; with --worker as its first argument, a rules worker.
-// clang-format off
-// The portable headers come first: wingdi.h defines macros that collide with names of the rule
-// library.
-#include "worker/stream.h"
-#include "worker/worker_loop.h"
-
-#include <windows.h>
-#include <shellapi.h>
-// clang-format on
+#include "windows/win32.h"
 
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
 
 #include "windows/uia/uia_automation.h"
+#include "worker/stream.h"
+#include "worker/worker_loop.h"
 
 namespace {
 

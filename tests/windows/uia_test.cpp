@@ -1,17 +1,10 @@
 // The UI Automation adapter against real windows of this process, on a thread of their own that
 // pumps messages while the test thread asks about them. Where the system stubs a call, the
 // adapter must hand back a failure, never a made-up value.
-// clang-format off
-// The portable headers come first: wingdi.h defines macros that collide with names of the rule
-// library.
-#include "worker/automation.h"
-#include "worker/observe.h"
-
-#include <windows.h>
-#include <objbase.h>
-// clang-format on
+#include "windows/win32.h"
 
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <cstdint>
 #include <future>
@@ -20,6 +13,8 @@
 
 #include "windows/uia/com_apartment.h"
 #include "windows/uia/uia_automation.h"
+#include "worker/automation.h"
+#include "worker/observe.h"
 
 namespace pm::win {
 namespace {

@@ -1,16 +1,6 @@
 // pellmoran.exe --worker as a real child process on pipes: the rulebook it holds, the routes it
 // answers, and an observation of another program's real window.
-// clang-format off
-// The portable headers come first: wingdi.h defines macros that collide with names of the rule
-// library.
-#include "rules/router.h"
-#include "rules/rulebook.h"
-#include "rules/starter.h"
-#include "worker/client.h"
-#include "worker/frame.h"
-
-#include <windows.h>
-// clang-format on
+#include "windows/win32.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "rules/router.h"
+#include "rules/rulebook.h"
+#include "rules/starter.h"
 #include "windows/worker/spawner_win32.h"
 #include "windows/worker/unique_handle.h"
+#include "worker/client.h"
+#include "worker/frame.h"
 
 namespace pm::win {
 namespace {

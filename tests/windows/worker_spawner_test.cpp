@@ -1,12 +1,5 @@
 // The Win32 spawner and the worker client over it, against a real child process.
-// clang-format off
-// The portable headers come first: wingdi.h defines macros (DEFAULT_PALETTE) that collide with
-// names of the rule library.
-#include "worker/client.h"
-#include "worker/frame.h"
-
-#include <windows.h>
-// clang-format on
+#include "windows/win32.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +9,8 @@
 
 #include "windows/worker/spawner_win32.h"
 #include "windows/worker/unique_handle.h"
+#include "worker/client.h"
+#include "worker/frame.h"
 
 namespace pm::win {
 namespace {
