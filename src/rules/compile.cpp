@@ -11,6 +11,7 @@
 #include "policy/action_text.h"
 #include "policy/family.h"
 #include "policy/hotkey.h"
+#include "rules/byte_set.h"
 #include "rules/pattern.h"
 #include "rules/rulebook.h"
 
@@ -122,6 +123,8 @@ class RuleCompiler {
     for (const auto& alias : trigger.aliases) rule.phrases.push_back(normalize_phrase(alias));
     if (!std::ranges::all_of(rule.phrases, is_valid_phrase)) return fail(PHRASE_MESSAGE);
     rule.label = rule.phrases.front();
+    rule.phrase_bytes.reserve(rule.phrases.size());
+    for (const auto& phrase : rule.phrases) rule.phrase_bytes.push_back(byte_set_of(phrase));
 
     if (trigger.regex) {
       const std::string& source = *trigger.regex;

@@ -48,6 +48,9 @@ struct CompiledRule {
   std::string label;                 // the normalized exact phrase, the same text as phrases[0]
   std::vector<Action> steps;         // 1 to 10; minimize only last; app actions fit `app`
   std::vector<std::string> phrases;  // normalized exact phrase, then the normalized aliases
+  // byte_set_of (rules/byte_set.h) of each phrase, in the same order; filled by the compiler.
+  // A rule built by other means may leave it empty, and the suggestions then compute the sets.
+  std::vector<std::uint64_t> phrase_bytes;
   std::optional<std::vector<std::string>> sequence;  // normalized words, none empty or spaced
   // Compiled for a whole-text match and never matching the empty text; null when the rule has
   // no pattern. Immutable and shared: copies of a rulebook search the same program, from any

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/utf8.h"
+#include "rules/byte_set.h"
 #include "rules/router.h"
 
 namespace pm {
@@ -25,51 +26,17 @@ namespace {
   return a > b ? a - b : b - a;
 }
 
-// The byte values that occur in a text, folded onto 64 bits: the letters, digits and the space
-// one bit each, the rest of ASCII shared among 26 bits, every byte above ASCII on the top bit.
-// Folding only merges values, so a value whose bit is clear is missing from the text.
+// A byte set (rules/byte_set.h) with the tests the ranking needs.
 struct ByteSet {
   std::uint64_t bits = 0;
 
-  static constexpr std::uint64_t NON_ASCII = std::uint64_t{1} << 63;
-  [[nodiscard]] bool ascii() const noexcept { return (bits & NON_ASCII) == 0; }
+  [[nodiscard]] bool ascii() const noexcept { return (bits & BYTE_SET_NON_ASCII) == 0; }
   [[nodiscard]] bool includes(ByteSet other) const noexcept {
     return (other.bits & ~bits) == 0;
   }
 };
 
-constexpr std::array<std::uint64_t, 256> BYTE_BITS = [] {
-  std::array<std::uint64_t, 256> bits{};
-  for (unsigned c = 0; c < 256; ++c) {
-    unsigned bit = 0;
-    if (c >= 0x80) {
-      bit = 63;
-    } else if (c >= 'a' && c <= 'z') {
-      bit = c - 'a';
-    } else if (c >= '0' && c <= '9') {
-      bit = 26 + (c - '0');
-    } else if (c == ' ') {
-      bit = 36;
-    } else {
-      bit = 37 + c % 26;
-    }
-    bits[c] = std::uint64_t{1} << bit;
-  }
-  return bits;
-}();
-
-[[nodiscard]] ByteSet byte_set(std::string_view text) noexcept {
-  // Two accumulators, so that successive bytes do not wait on each other.
-  std::uint64_t even = 0;
-  std::uint64_t odd = 0;
-  std::size_t i = 0;
-  for (; i + 1 < text.size(); i += 2) {
-    even |= BYTE_BITS[static_cast<unsigned char>(text[i])];
-    odd |= BYTE_BITS[static_cast<unsigned char>(text[i + 1])];
-  }
-  if (i < text.size()) even |= BYTE_BITS[static_cast<unsigned char>(text[i])];
-  return {even | odd};
-}
+[[nodiscard]] ByteSet byte_set(std::string_view text) noexcept { return {byte_set_of(text)}; }
 
 [[nodiscard]] bool at_most_bits(std::uint64_t bits, std::size_t limit) noexcept {
   for (std::size_t i = 0; i < limit && bits != 0; ++i) bits &= bits - 1;
@@ -130,25 +97,34 @@ struct Query {
 
 // The first rank whose test holds. The rank is the best of the tests that hold, so one pass over
 // the phrases can try them all, best first for each phrase, and an edit distance is computed
-// only while no phrase has done better. A phrase of about the query's length has its byte set
-// taken for the fuzzy test; that set also spares the search when it lacks a byte of the query.
+// only while no phrase has done better. The compiler's byte set of each phrase spares the
+// search in a phrase that lacks a byte of the query, which is most phrases once a few keys are
+// typed, and screens the fuzzy candidates.
 [[nodiscard]] std::optional<SuggestionRank> rank_rule(const CompiledRule& rule, const Query& q) {
   const std::size_t m = q.text.size();
+  const bool stored_sets = rule.phrase_bytes.size() == rule.phrases.size();
   std::optional<SuggestionRank> best;
-  for (const std::string& phrase : rule.phrases) {
-    const std::size_t n = phrase.size();
+  for (std::size_t k = 0; k < rule.phrases.size(); ++k) {
+    const ByteSet bytes = stored_sets ? ByteSet{rule.phrase_bytes[k]} : byte_set(rule.phrases[k]);
+    // A phrase that holds the query, at its start or anywhere, holds each of its bytes.
+    const bool may_hold = bytes.includes(q.bytes);
     if (best && *best <= SuggestionRank::Contains) {
       // Only a phrase that begins with the query can still do better; the first byte settles
       // most phrases without a call.
-      if (n >= m && phrase.front() == q.text.front() && phrase.starts_with(q.text)) {
-        if (n == m) return SuggestionRank::Match;
+      if (!may_hold) continue;
+      const std::string& phrase = rule.phrases[k];
+      if (phrase.size() >= m && phrase.front() == q.text.front() && phrase.starts_with(q.text)) {
+        if (phrase.size() == m) return SuggestionRank::Match;
         best = SuggestionRank::Prefix;
       }
       continue;
     }
-    const bool near_length = q.fuzzy && !best && length_gap(n, m) <= FUZZY_MAX_LENGTH_GAP;
-    const ByteSet bytes = near_length ? byte_set(phrase) : ByteSet{};
-    if (n >= m && (!near_length || bytes.includes(q.bytes))) {
+    const bool may_be_near = q.fuzzy && !best && bytes.ascii() &&
+                             byte_sets_within(bytes, q.bytes, FUZZY_MAX_DISTANCE);
+    if (!may_hold && !may_be_near) continue;  // most phrases, without reading them
+    const std::string& phrase = rule.phrases[k];
+    const std::size_t n = phrase.size();
+    if (may_hold && n >= m) {
       // The view's search is inlined where the string's is a library call.
       const std::size_t at = std::string_view(phrase).find(q.text);
       if (at == 0 && n == m) return SuggestionRank::Match;
@@ -157,12 +133,64 @@ struct Query {
         continue;
       }
     }
-    if (near_length && bytes.ascii() && byte_sets_within(bytes, q.bytes, FUZZY_MAX_DISTANCE) &&
+    if (may_be_near && length_gap(n, m) <= FUZZY_MAX_LENGTH_GAP &&
         banded_distance_within(phrase, q.text, FUZZY_MAX_DISTANCE))
       best = SuggestionRank::Fuzzy;
   }
   if (pattern_or_sequence_matches(rule, q.text)) return SuggestionRank::Match;
   return best;
+}
+
+constexpr std::uint8_t NOT_LISTED = 0xFF;
+
+// The rank of every rule in `ranks` (NOT_LISTED for a rule that is not listed), and how many
+// rules each rank holds.
+void rank_rules(const Rulebook& book, AppKind app, std::string_view query,
+                std::span<std::uint8_t> ranks, std::array<std::size_t, 4>& counts) {
+  std::ranges::fill(ranks, NOT_LISTED);
+  counts = {};
+  const std::string text = normalize_phrase(query);
+  if (count_chars(text) > MAX_COMMAND_CHARS) return;
+  const ByteSet bytes = byte_set(text);
+  const Query q{text, bytes, text.size() >= FUZZY_MIN_QUERY_BYTES && bytes.ascii()};
+
+  for (std::size_t i = 0; i < book.rules.size(); ++i) {
+    const CompiledRule& rule = book.rules[i];
+    if (!rule_allowed_in_app(rule, app)) continue;
+    std::optional<SuggestionRank> rank;
+    if (text.empty()) {
+      rank = rule.app ? SuggestionRank::Prefix : SuggestionRank::Contains;
+    } else {
+      rank = rank_rule(rule, q);
+    }
+    if (!rank) continue;
+    ranks[i] = static_cast<std::uint8_t>(*rank);
+    ++counts[ranks[i]];
+  }
+}
+
+// The listed rules by rank, ties in rulebook order, each made into a T by `make(index, rank)`:
+// a counting sort over the four ranks, which needs neither comparisons nor a buffer.
+template <class T, class Make>
+[[nodiscard]] std::vector<T> ranked_rules(const Rulebook& book, AppKind app,
+                                          std::string_view query, Make make) {
+  std::array<std::uint8_t, MAX_RULES> inline_ranks;
+  std::vector<std::uint8_t> heap_ranks;
+  std::span<std::uint8_t> ranks(inline_ranks.data(), std::min(book.rules.size(), MAX_RULES));
+  if (book.rules.size() > inline_ranks.size()) {
+    heap_ranks.resize(book.rules.size());
+    ranks = heap_ranks;
+  }
+  std::array<std::size_t, 4> counts;
+  rank_rules(book, app, query, ranks, counts);
+  std::vector<T> out;
+  out.reserve(counts[0] + counts[1] + counts[2] + counts[3]);
+  for (std::uint8_t r = 0; r < counts.size(); ++r) {
+    for (std::size_t i = 0; counts[r] != 0 && i < ranks.size(); ++i) {
+      if (ranks[i] == r) out.push_back(make(i, static_cast<SuggestionRank>(r)));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -175,33 +203,15 @@ bool within_edit_distance(std::string_view a, std::string_view b, std::size_t li
 
 std::vector<Suggestion> rank_suggestions(const Rulebook& book, AppKind app,
                                          std::string_view query) {
-  const std::string text = normalize_phrase(query);
-  std::vector<Suggestion> out;
-  if (count_chars(text) > MAX_COMMAND_CHARS) return out;
-  const ByteSet bytes = byte_set(text);
-  const Query q{text, bytes, text.size() >= FUZZY_MIN_QUERY_BYTES && bytes.ascii()};
-
-  for (std::size_t i = 0; i < book.rules.size(); ++i) {
-    const CompiledRule& rule = book.rules[i];
-    if (!rule_allowed_in_app(rule, app)) continue;
-    if (text.empty()) {
-      out.push_back({i, rule.app ? SuggestionRank::Prefix : SuggestionRank::Contains});
-    } else if (const auto rank = rank_rule(rule, q)) {
-      out.push_back({i, *rank});
-    }
-  }
-  // Stable, so rules of equal rank keep their rulebook order.
-  std::ranges::stable_sort(out, {}, &Suggestion::rank);
-  return out;
+  return ranked_rules<Suggestion>(book, app, query, [](std::size_t i, SuggestionRank rank) {
+    return Suggestion{i, rank};
+  });
 }
 
 std::vector<std::size_t> suggest_rules(const Rulebook& book, AppKind app,
                                        std::string_view query) {
-  const std::vector<Suggestion> ranked = rank_suggestions(book, app, query);
-  std::vector<std::size_t> out;
-  out.reserve(ranked.size());
-  for (const Suggestion& s : ranked) out.push_back(s.rule);
-  return out;
+  return ranked_rules<std::size_t>(book, app, query,
+                                   [](std::size_t i, SuggestionRank) { return i; });
 }
 
 }  // namespace pm
