@@ -82,10 +82,11 @@ struct CompiledEntry {
 
 class RuleCompiler {
  public:
-  RuleCompiler(const Definition& definition, std::size_t position)
+  // The compile takes the phrases out of the definition, normalized where they lie.
+  RuleCompiler(Definition& definition, std::size_t position)
       : def_(definition), position_(position) {}
 
-  [[nodiscard]] std::expected<CompiledEntry, std::string> compile(std::set<std::string>& ids) {
+  [[nodiscard]] std::expected<CompiledEntry, std::string> compile(std::set<std::string_view>& ids) {
     CompiledEntry out;
     CompiledRule& rule = out.rule;
 
@@ -114,13 +115,17 @@ class RuleCompiler {
       return fail("expectation conflicts with verified action");
     }
 
-    const Trigger& trigger = def_.trigger;
+    Trigger& trigger = def_.trigger;
     constexpr std::string_view PHRASE_MESSAGE =
         "provide a label and up to 16 aliases of 1 to 160 characters";
     if (trigger.aliases.size() > MAX_ALIASES) return fail(PHRASE_MESSAGE);
     rule.phrases.reserve(1 + trigger.aliases.size());
-    rule.phrases.push_back(normalize_phrase(trigger.exact));
-    for (const auto& alias : trigger.aliases) rule.phrases.push_back(normalize_phrase(alias));
+    normalize_phrase_in_place(trigger.exact);
+    rule.phrases.push_back(std::move(trigger.exact));
+    for (auto& alias : trigger.aliases) {
+      normalize_phrase_in_place(alias);
+      rule.phrases.push_back(std::move(alias));
+    }
     if (!std::ranges::all_of(rule.phrases, is_valid_phrase)) return fail(PHRASE_MESSAGE);
     rule.label = rule.phrases.front();
     rule.phrase_bytes.reserve(rule.phrases.size());
@@ -138,7 +143,8 @@ class RuleCompiler {
     }
 
     if (trigger.sequence) {
-      auto words = normalize_words(*trigger.sequence);
+      std::vector<std::string> words = std::move(*trigger.sequence);
+      for (std::string& word : words) normalize_phrase_in_place(word);
       const bool single_words = std::ranges::all_of(words, [](const std::string& w) {
         return !w.empty() && w.find(' ') == std::string::npos;
       });
@@ -171,7 +177,7 @@ class RuleCompiler {
     std::vector<Action> steps;
     if (def_.steps) {
       if (def_.steps->empty() || def_.steps->size() > MAX_STEPS) return fail(SHAPE_MESSAGE);
-      steps = *def_.steps;
+      steps = std::move(*def_.steps);
     } else if (const auto* action = std::get_if<Action>(&*def_.action)) {
       steps.push_back(*action);
     } else {
@@ -191,7 +197,7 @@ class RuleCompiler {
     return steps;
   }
 
-  const Definition& def_;
+  Definition& def_;
   std::size_t position_;  // counted from 1, disabled entries included
 };
 
@@ -202,7 +208,7 @@ std::expected<Rulebook, std::string> compile_rulebook(std::string_view text) {
 
   auto read = looks_like_json(text) ? read_document_json(text) : read_document_yaml(text);
   if (!read) return Failure(std::move(read.error()));
-  const Document& doc = *read;
+  Document& doc = *read;
 
   if (doc.version != RULEBOOK_VERSION || doc.rules.empty() || doc.rules.size() > MAX_RULES) {
     return Failure("expected version 1 and 1 to 256 rules");
@@ -223,7 +229,7 @@ std::expected<Rulebook, std::string> compile_rulebook(std::string_view text) {
     return Failure("capture_fps must be 30 or 60");
   }
 
-  std::set<std::string> ids;
+  std::set<std::string_view> ids;  // views of the document's ids, which stay in place
   std::size_t pattern_rules = 0;
   book.rules.reserve(doc.rules.size());
   for (std::size_t i = 0; i < doc.rules.size(); ++i) {

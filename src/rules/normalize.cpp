@@ -15,28 +15,37 @@ constexpr bool is_ascii_white_space(char c) noexcept {
 
 // Phrases and commands are nearly always ASCII, where White_Space is six bytes and the full
 // lowercase mapping is the ASCII one; this path costs a fraction of the general one, which
-// counts when a large rulebook normalizes thousands of phrases.
-std::string normalize_ascii(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// counts when a large rulebook normalizes thousands of phrases. Writes the normalized form of the ASCII text [in, in + size) at `out`, which may be `in`
+// itself: each byte written was read first. Returns the length written.
+std::size_t normalize_ascii(const char* in, std::size_t size, char* out) noexcept {
+  std::size_t length = 0;
   bool pending_space = false;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = in[i];
     if (is_ascii_white_space(c)) {
-      pending_space = !out.empty();
+      pending_space = length != 0;
       continue;
     }
-    if (pending_space) out.push_back(' ');
+    if (pending_space) out[length++] = ' ';
     pending_space = false;
-    out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+    out[length++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return out;
+  return length;
+}
+
+bool is_ascii(std::string_view text) noexcept {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 }  // namespace
 
 std::string normalize_phrase(std::string_view text) {
-  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return normalize_ascii(text);
+  if (is_ascii(text)) {
+    std::string out;
+    out.resize_and_overwrite(text.size(), [text](char* buffer, std::size_t) noexcept {
+      return normalize_ascii(text.data(), text.size(), buffer);
+    });
+    return out;
   }
   std::string joined;
   joined.reserve(text.size());
@@ -56,6 +65,14 @@ std::string normalize_phrase(std::string_view text) {
   }
   // Lowercasing the joined text, not each piece, lets a final sigma see the word boundary.
   return to_lower_full(joined);
+}
+
+void normalize_phrase_in_place(std::string& text) {
+  if (is_ascii(text)) {
+    text.resize(normalize_ascii(text.data(), text.size(), text.data()));
+  } else {
+    text = normalize_phrase(text);
+  }
 }
 
 std::vector<std::string> normalize_words(std::span<const std::string> words) {

@@ -12,6 +12,11 @@ namespace pm {
 // the default full lowercase mapping. White space alone gives the empty text.
 [[nodiscard]] std::string normalize_phrase(std::string_view text);
 
+// Replaces `text` with normalize_phrase(text), reusing its buffer when the text is ASCII, where
+// normalizing never lengthens it: the compiler normalizes thousands of phrases that it then
+// keeps.
+void normalize_phrase_in_place(std::string& text);
+
 // normalize_phrase of each entry, same count and order.
 [[nodiscard]] std::vector<std::string> normalize_words(std::span<const std::string> words);
 

@@ -42,6 +42,10 @@ TEST(NormalizePhrase, CollapsesWhiteSpaceAndLowercases) {
            Case{"\xCE\x9F\xCE\xA3  \xCE\xA3\xCE\x91", "\xCE\xBF\xCF\x82 \xCF\x83\xCE\xB1"},
        }) {
     EXPECT_EQ(normalize_phrase(c.text), c.normalized) << c.text;
+    // The compiler's form, which rewrites the text where it lies.
+    std::string in_place(c.text);
+    normalize_phrase_in_place(in_place);
+    EXPECT_EQ(in_place, c.normalized) << c.text;
   }
 }
 
