@@ -82,10 +82,12 @@ void worker_pipe_thread(ChannelReceiver<RequestFrame> requests, ChannelSender<Re
   } catch (...) {
     // Out of memory: the conversation ends like after any other failure.
   }
+  // The reply channel closes first: whoever sees the child's pipes released can rely on the
+  // client having been told that the conversation is over.
   requests.reset();
+  replies.reset();
   child_input.reset();
   child_output.reset();
-  replies.reset();
 }
 
 bool WorkerClient::connect() {

@@ -96,11 +96,14 @@ class Desktop:
         out = os.path.join(self.tmp, "probe.out")
         if os.path.exists(out):
             os.remove(out)
+        # No pipes: a Wine service the probe starts on demand would inherit them and outlive it.
         try:
-            r = run(["wine", PROBE, to_windows_path(out), *what], timeout=30)
+            rc = subprocess.run(["wine", PROBE, to_windows_path(out), *what],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=30).returncode
         except subprocess.TimeoutExpired:
             return None
-        if r.returncode != 0 or not os.path.exists(out):
+        if rc != 0 or not os.path.exists(out):
             return None
         with open(out, encoding="utf-8") as f:
             return f.read()
