@@ -37,6 +37,15 @@ std::string IoError::display() const {
   return std::string(message.empty() ? kind_description(kind) : message);
 }
 
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = INVALID;
+  }
+  return *this;
+}
+
 IoResult<std::string> read_text_capped(std::string_view path, std::size_t cap) {
   auto file = File::open_read(path);
   if (!file) return std::unexpected(file.error());

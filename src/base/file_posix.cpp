@@ -72,15 +72,6 @@ IoResult<File> File::open_append(std::string_view path) {
   return File(*fd);
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = INVALID;
-  }
-  return *this;
-}
-
 void File::close() noexcept {
   if (handle_ != INVALID) {
     // The descriptor is gone even when close reports an error; retrying could close another.

@@ -109,15 +109,6 @@ IoResult<File> File::open_append(std::string_view path) {
   return File(*h);
 }
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    other.handle_ = INVALID;
-  }
-  return *this;
-}
-
 void File::close() noexcept {
   if (handle_ != INVALID) {
     CloseHandle(native(handle_));

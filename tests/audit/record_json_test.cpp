@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "audit/example_record.h"
+
 namespace pm {
 namespace {
 
@@ -25,18 +27,7 @@ Members example() {
           {"elapsed_us", "412"}};
 }
 
-Record example_record() {
-  Record r;
-  r.unix_seconds = 5;
-  r.run = 4;
-  r.book = 3;
-  r.rule = "edge.next-tab";
-  r.step = 1;
-  r.action = Action::next_tab;
-  r.dispatch_us = 183;
-  r.elapsed_us = 412;
-  return r;
-}
+using test::example_record;
 
 std::string object(const Members& members) {
   std::string out = "{";

@@ -5,25 +5,13 @@
 #include <chrono>
 #include <limits>
 
+#include "audit/example_record.h"
 #include "audit/unix_time.h"
 
 namespace pm {
 namespace {
 
-Record example() {
-  Record r;
-  r.unix_seconds = 5;
-  r.run = 4;
-  r.book = 3;
-  r.rule = "edge.next-tab";
-  r.step = 1;
-  r.action = Action::next_tab;
-  r.trigger = TriggerKind::Palette;
-  r.outcome = Outcome::verified;
-  r.dispatch_us = 183;
-  r.elapsed_us = 412;
-  return r;
-}
+using test::example_record;
 
 std::string json_of(const Record& r) {
   std::string out;
@@ -32,12 +20,12 @@ std::string json_of(const Record& r) {
 }
 
 TEST(RecordJson, WritesTheCompactLine) {
-  EXPECT_EQ(json_of(example()),
+  EXPECT_EQ(json_of(example_record()),
             R"({"unix_seconds":5,"run":4,"book":3,"rule":"edge.next-tab","step":1,)"
             R"("action":"next_tab","trigger":"palette","outcome":"verified","dispatch_us":183,)"
             R"("elapsed_us":412})");
 
-  Record r = example();
+  Record r = example_record();
   constexpr auto MAX = std::numeric_limits<std::uint64_t>::max();
   r.unix_seconds = 0;
   r.run = MAX;
@@ -56,8 +44,8 @@ TEST(RecordJson, WritesTheCompactLine) {
 
 TEST(RecordJson, AppendsToWhatIsThere) {
   std::string out = "x";
-  write_record_json(example(), out);
-  EXPECT_EQ(out, "x" + json_of(example()));
+  write_record_json(example_record(), out);
+  EXPECT_EQ(out, "x" + json_of(example_record()));
 }
 
 TEST(RecordJson, EscapesOnlyWhatJsonRequires) {
@@ -75,7 +63,7 @@ TEST(RecordJson, EscapesOnlyWhatJsonRequires) {
       {"", R"("")"},
   };
   for (const Case& c : cases) {
-    Record r = example();
+    Record r = example_record();
     r.rule = c.rule;
     const std::string line = json_of(r);
     const std::string expected = std::string(R"("rule":)") + std::string(c.written) + ",\"step\"";
