@@ -3,7 +3,7 @@
 set -euo pipefail
 cmd=$1; shift
 B=${PELLMORAN_BUILD:-build}
-jobs=$(nproc)
+jobs=${PELLMORAN_JOBS:-$(nproc)}
 src=$(pwd)
 
 build() {

@@ -107,8 +107,7 @@ void WorkerClient::teardown() noexcept {
 }
 
 std::optional<Reply> WorkerClient::worker_request(Request request, Clock::Duration timeout) {
-  const StopFlags& flags = *flags_;
-  if (flags.halts_commands()) return std::nullopt;
+  if (stop_.halts_commands()) return std::nullopt;
   const Clock::TimePoint deadline = deadline_after(clock_->now(), timeout);
   if (!connect()) return std::nullopt;
   ++serial_;
@@ -116,12 +115,12 @@ std::optional<Reply> WorkerClient::worker_request(Request request, Clock::Durati
     teardown();
     return std::nullopt;
   }
-  if (flags.stop_requested.is_set()) {
+  if (stop_.stop_requested->is_set()) {
     teardown();
     return std::nullopt;
   }
   for (;;) {
-    if (flags.paused.is_set() || !flags.stop_controls_active.is_set() ||
+    if (stop_.paused->is_set() || !stop_.stop_controls_active->is_set() ||
         clock_->now() >= deadline) {
       break;
     }
@@ -130,7 +129,7 @@ std::optional<Reply> WorkerClient::worker_request(Request request, Clock::Durati
       if (received->serial != serial_) break;
       return std::move(received->body);
     }
-    if (received.error() == ReceiveError::Closed || flags.stop_requested.is_set()) break;
+    if (received.error() == ReceiveError::Closed || stop_.stop_requested->is_set()) break;
   }
   teardown();
   return std::nullopt;
@@ -163,20 +162,6 @@ bool WorkerClient::ensure_loaded(std::string_view text, std::uint64_t fingerprin
   }
   teardown();
   return false;
-}
-
-std::expected<Observation, ObservationRefusal> request_observation(WorkerClient& observer,
-                                                                   std::uint64_t window,
-                                                                   std::uint32_t pid,
-                                                                   Action action) {
-  const ObservationRefusal stopped{Outcome::cancelled, STOPPED_BY_USER};
-  if (observer.flags().halts_commands()) return std::unexpected(stopped);
-  auto reply = observer.worker_request(ObserveRequest{window, pid, action}, OBSERVE_TIMEOUT);
-  if (observer.flags().halts_commands()) return std::unexpected(stopped);
-  if (reply) {
-    if (auto* view = std::get_if<ViewReply>(&*reply)) return view->observation;
-  }
-  return std::unexpected(ObservationRefusal{Outcome::blocked, ACCESSIBILITY_UNAVAILABLE});
 }
 
 }  // namespace pm

@@ -12,29 +12,22 @@
 #include <string_view>
 #include <thread>
 
-#include "audit/record.h"
 #include "policy/action.h"
 #include "policy/observation.h"
 #include "worker/client_channel.h"
-#include "worker/clock.h"
+#include "base/clock.h"
 #include "worker/protocol.h"
 #include "worker/spawner.h"
-#include "worker/stop_flags.h"
+#include "worker/stop_signals.h"
 #include "worker/stream.h"
 
 namespace pm {
 
 // Deadline of ensure_loaded for its Loaded reply.
 inline constexpr Clock::Duration LOAD_TIMEOUT = std::chrono::seconds{3};
-// Deadline of request_observation.
-inline constexpr Clock::Duration OBSERVE_TIMEOUT = std::chrono::milliseconds{1200};
 // Each wait for a reply is one receive of this length, repeated until the deadline, so a stop
 // is noticed within one interval and a deadline is overrun by at most one.
 inline constexpr Clock::Duration REPLY_POLL_INTERVAL = std::chrono::milliseconds{4};
-
-inline constexpr std::string_view STOPPED_BY_USER = "Stopped by user";
-inline constexpr std::string_view ACCESSIBILITY_UNAVAILABLE =
-    "Accessibility unavailable. Check the target";
 
 // One running worker: the process, and the two channels to and from the pipe thread that alone
 // touches the process's pipes. Dropping it stops the worker (see close()).
@@ -83,8 +76,8 @@ void worker_pipe_thread(ChannelReceiver<RequestFrame> requests, ChannelSender<Re
 
 class WorkerClient {
  public:
-  WorkerClient(Spawner& spawner, const StopFlags& flags, Clock& clock) noexcept
-      : spawner_(&spawner), flags_(&flags), clock_(&clock) {}
+  WorkerClient(Spawner& spawner, StopSignals stop, Clock& clock) noexcept
+      : spawner_(&spawner), stop_(stop), clock_(&clock) {}
   WorkerClient(const WorkerClient&) = delete;
   WorkerClient& operator=(const WorkerClient&) = delete;
 
@@ -106,31 +99,16 @@ class WorkerClient {
   [[nodiscard]] bool connected() const noexcept { return connection_.has_value(); }
   // Serial of the last request sent; never reset.
   [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
-  [[nodiscard]] const StopFlags& flags() const noexcept { return *flags_; }
 
  private:
   [[nodiscard]] bool connect();
 
   Spawner* spawner_;
-  const StopFlags* flags_;
+  StopSignals stop_;
   Clock* clock_;
   std::optional<std::uint64_t> loaded_;
   std::optional<WorkerConnection> connection_;
   std::uint64_t serial_ = 0;
 };
-
-// Why an observation was not had, with the step outcome it gives.
-struct ObservationRefusal {
-  Outcome outcome = Outcome::blocked;
-  std::string_view text;
-  friend bool operator==(const ObservationRefusal&, const ObservationRefusal&) = default;
-};
-
-// An observation of top-level window `window` of process `pid` for `action`, through the
-// observer client: cancelled with STOPPED_BY_USER when the stop controls halt commands before
-// or after the request (an observation that arrives then is dropped), blocked with
-// ACCESSIBILITY_UNAVAILABLE when no View reply came.
-[[nodiscard]] std::expected<Observation, ObservationRefusal> request_observation(
-    WorkerClient& observer, std::uint64_t window, std::uint32_t pid, Action action);
 
 }  // namespace pm

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <utility>
 
-#include "worker/clock.h"
+#include "base/clock.h"
 
 namespace pm {
 

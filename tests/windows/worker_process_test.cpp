@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "execute/observation_request.h"
+#include "execute/stop_flags.h"
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
@@ -244,7 +246,7 @@ TEST(WorkerClientOnRealWorker, LoadsRoutesAndReplacesAKilledWorker) {
   KillableSpawner spawner;
   StopFlags flags;
   flags.stop_controls_active.set();
-  WorkerClient client(spawner, flags, monotonic_clock());
+  WorkerClient client(spawner, flags.signals(), monotonic_clock());
 
   ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
   EXPECT_EQ(client.loaded(), starter->fingerprint) << "Loaded carries the desktop's fingerprint";

@@ -7,6 +7,8 @@
 #include <future>
 #include <string>
 
+#include "execute/observation_request.h"
+#include "execute/stop_flags.h"
 #include "windows/worker/spawner_win32.h"
 #include "windows/worker/unique_handle.h"
 #include "worker/client.h"
@@ -121,7 +123,7 @@ class Win32WorkerClientTest : public ::testing::Test {
   Win32WorkerClientTest() { flags.stop_controls_active.set(); }
   RecordingSpawner spawner;
   StopFlags flags;
-  WorkerClient client{spawner, flags, monotonic_clock()};
+  WorkerClient client{spawner, flags.signals(), monotonic_clock()};
 };
 
 TEST_F(Win32WorkerClientTest, RequestsOfEveryKindTravelToTheChildAndBack) {
@@ -129,7 +131,7 @@ TEST_F(Win32WorkerClientTest, RequestsOfEveryKindTravelToTheChildAndBack) {
   auto routed = client.worker_request(RouteRequest{9, AppKind::Edge, "next tab"}, 5s);
   ASSERT_TRUE(routed);
   EXPECT_EQ(*routed, Reply(RouteReply{RouteVerdict::Unique, 9}));
-  auto seen = request_observation(client, 77, 4242, Action::next_tab);
+  auto seen = request_observation(client, flags, 77, 4242, Action::next_tab);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->tabs, 4242u);
   EXPECT_EQ(spawner.spawned(), 1u);
@@ -155,7 +157,7 @@ TEST_F(Win32WorkerClientTest, ARulebookAtItsCapGoesThroughThePipe) {
 
 TEST_F(Win32WorkerClientTest, DroppingTheClientKillsAndWaitsForTheChild) {
   {
-    WorkerClient scoped(spawner, flags, monotonic_clock());
+    WorkerClient scoped(spawner, flags.signals(), monotonic_clock());
     ASSERT_TRUE(scoped.ensure_loaded("rules", 5));
   }
   EXPECT_EQ(spawner.exit_code(0), 1u);

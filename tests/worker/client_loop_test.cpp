@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "execute/observation_request.h"
+#include "execute/stop_flags.h"
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
@@ -133,7 +135,7 @@ class WorkerLoopClientTest : public ::testing::Test {
   WorkerLoopClientTest() { flags.stop_controls_active.set(); }
   LoopSpawner spawner;
   StopFlags flags;
-  WorkerClient client{spawner, flags, monotonic_clock()};
+  WorkerClient client{spawner, flags.signals(), monotonic_clock()};
 };
 
 TEST_F(WorkerLoopClientTest, TheWorkerHoldsAndRoutesTheRulebookItWasSent) {
@@ -183,8 +185,8 @@ TEST_F(WorkerLoopClientTest, ObservationsComeFromTheWorkersObserver) {
     if (r.pid != 31 || r.window != 77) return std::nullopt;
     return tabs;
   };
-  EXPECT_EQ(request_observation(client, 77, 31, Action::next_tab), tabs);
-  EXPECT_EQ(request_observation(client, 77, 32, Action::next_tab),
+  EXPECT_EQ(request_observation(client, flags, 77, 31, Action::next_tab), tabs);
+  EXPECT_EQ(request_observation(client, flags, 77, 32, Action::next_tab),
             std::unexpected(ObservationRefusal{Outcome::blocked, ACCESSIBILITY_UNAVAILABLE}));
   EXPECT_TRUE(client.connected());
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "worker/client.h"
+#include "execute/observation_request.h"
+#include "execute/stop_flags.h"
 #include "worker/frame.h"
 #include "worker/spawner_posix.h"
 
@@ -103,7 +105,7 @@ class WorkerProcessTest : public ::testing::Test {
   WorkerProcessTest() { flags.stop_controls_active.set(); }
   RecordingSpawner spawner;
   StopFlags flags;
-  WorkerClient client{spawner, flags, monotonic_clock()};
+  WorkerClient client{spawner, flags.signals(), monotonic_clock()};
 };
 
 TEST_F(WorkerProcessTest, RequestsOfEveryKindTravelToARealChildAndBack) {
@@ -111,7 +113,7 @@ TEST_F(WorkerProcessTest, RequestsOfEveryKindTravelToARealChildAndBack) {
   auto routed = client.worker_request(RouteRequest{9, AppKind::Edge, "next tab"}, 5s);
   ASSERT_TRUE(routed);
   EXPECT_EQ(*routed, Reply(RouteReply{RouteVerdict::Unique, 9}));
-  auto seen = request_observation(client, 77, 4242, Action::next_tab);
+  auto seen = request_observation(client, flags, 77, 4242, Action::next_tab);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->tabs, 4242u);
   EXPECT_EQ(spawner.spawned(), 1u);
@@ -145,7 +147,7 @@ TEST_F(WorkerProcessTest, ARulebookAtItsCapGoesThroughThePipe) {
 
 TEST_F(WorkerProcessTest, DroppingTheClientKillsAndWaitsForTheChild) {
   {
-    WorkerClient scoped(spawner, flags, monotonic_clock());
+    WorkerClient scoped(spawner, flags.signals(), monotonic_clock());
     ASSERT_TRUE(scoped.ensure_loaded("rules", 5));
   }
   EXPECT_EQ(spawner.exit_code(0), 1u);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "worker/fake_clock.h"
+#include "base/fake_clock.h"
+#include "execute/observation_request.h"
+#include "execute/stop_flags.h"
 #include "worker/frame.h"
 
 namespace pm {
@@ -264,7 +266,7 @@ class WorkerClientTest : public ::testing::Test {
   FakeClock clock;
   ScriptedSpawner spawner{clock};
   StopFlags flags;
-  WorkerClient client{spawner, flags, clock};
+  WorkerClient client{spawner, flags.signals(), clock};
 };
 
 TEST_F(WorkerClientTest, AnswersComeBackOnOneWorkerWithRisingSerials) {
@@ -298,7 +300,7 @@ TEST_F(WorkerClientTest, StopControlsRefuseBeforeAnythingStarts) {
     StopFlags local;
     local.stop_controls_active.set();
     c.set(local);
-    WorkerClient gated(spawner, local, clock);
+    WorkerClient gated(spawner, local.signals(), clock);
     EXPECT_FALSE(gated.worker_request(route(), 500ms));
     EXPECT_EQ(gated.serial(), 0u);
     EXPECT_FALSE(gated.connected());
@@ -374,7 +376,7 @@ TEST_F(WorkerClientTest, AStopFlagEndsTheWaitWithinOnePollInterval) {
     SCOPED_TRACE(c.name);
     StopFlags local;
     local.stop_controls_active.set();
-    WorkerClient waiting(spawner, local, clock);
+    WorkerClient waiting(spawner, local.signals(), clock);
     const auto start = clock.now();
     clock.at(start + 101ms, [&] { c.set(local); });
     EXPECT_FALSE(waiting.worker_request(route(), 1s));
@@ -477,18 +479,18 @@ TEST_F(WorkerClientTest, EnsureLoadedGivesUpAfterTheLoadTimeout) {
 }
 
 TEST_F(WorkerClientTest, ObservationsAndTheirRefusals) {
-  auto seen = request_observation(client, 77, 31, Action::zoom_in);
+  auto seen = request_observation(client, flags, 77, 31, Action::zoom_in);
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->tabs, 31u);
   EXPECT_EQ(spawner.request(0, 0), (RequestFrame{1, ObserveRequest{77, 31, Action::zoom_in}}));
 
   spawner.script = [](const RequestFrame& f) { return answer(f.serial, FailedReply{}); };
   const ObservationRefusal blocked{Outcome::blocked, "Accessibility unavailable. Check the target"};
-  EXPECT_EQ(request_observation(client, 77, 31, Action::zoom_in), std::unexpected(blocked));
+  EXPECT_EQ(request_observation(client, flags, 77, 31, Action::zoom_in), std::unexpected(blocked));
   EXPECT_TRUE(client.connected()) << "a reply of the wrong kind keeps the worker";
 
   spawner.script = [](const RequestFrame&) { return silent(); };
-  EXPECT_EQ(request_observation(client, 77, 31, Action::zoom_in), std::unexpected(blocked));
+  EXPECT_EQ(request_observation(client, flags, 77, 31, Action::zoom_in), std::unexpected(blocked));
   EXPECT_GE(clock.elapsed(), OBSERVE_TIMEOUT);
   EXPECT_LE(clock.elapsed(), OBSERVE_TIMEOUT + REPLY_POLL_INTERVAL);
 }
@@ -496,13 +498,13 @@ TEST_F(WorkerClientTest, ObservationsAndTheirRefusals) {
 TEST_F(WorkerClientTest, AStopDuringAnObservationCancelsIt) {
   const ObservationRefusal cancelled{Outcome::cancelled, "Stopped by user"};
   flags.paused.set();
-  EXPECT_EQ(request_observation(client, 1, 2, Action::next_tab), std::unexpected(cancelled));
+  EXPECT_EQ(request_observation(client, flags, 1, 2, Action::next_tab), std::unexpected(cancelled));
   EXPECT_EQ(spawner.spawned(), 0u);
   flags.paused.clear();
 
   spawner.script = [](const RequestFrame&) { return silent(); };
   clock.at(clock.now() + 40ms, [&] { flags.stop_requested.set(); });
-  EXPECT_EQ(request_observation(client, 1, 2, Action::next_tab), std::unexpected(cancelled));
+  EXPECT_EQ(request_observation(client, flags, 1, 2, Action::next_tab), std::unexpected(cancelled));
   EXPECT_LE(clock.elapsed(), 40ms + REPLY_POLL_INTERVAL);
   EXPECT_TRUE(spawner.child(0)->killed);
 }
@@ -511,14 +513,14 @@ TEST_F(WorkerClientTest, AViewThatArrivesAsAStopIsRequestedIsDropped) {
   // The reply lands and the stop comes at the same instant; the reply is received, and dropped.
   spawner.script = [](const RequestFrame& f) { return answer(f.serial, ViewReply{}, 20ms); };
   clock.at(clock.now() + 20ms, [&] { flags.stop_requested.set(); });
-  EXPECT_EQ(request_observation(client, 1, 2, Action::next_tab),
+  EXPECT_EQ(request_observation(client, flags, 1, 2, Action::next_tab),
             std::unexpected(ObservationRefusal{Outcome::cancelled, "Stopped by user"}));
   EXPECT_TRUE(client.connected()) << "the reply matched: the worker is not torn down";
 }
 
 TEST_F(WorkerClientTest, DroppingTheClientKillsAndWaitsForItsWorker) {
   {
-    WorkerClient scoped(spawner, flags, clock);
+    WorkerClient scoped(spawner, flags.signals(), clock);
     ASSERT_TRUE(scoped.worker_request(route(), 500ms));
   }
   EXPECT_TRUE(spawner.child(0)->killed);

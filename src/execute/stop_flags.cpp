@@ -1,4 +1,4 @@
-#include "worker/stop_flags.h"
+#include "execute/stop_flags.h"
 
 namespace pm {
 

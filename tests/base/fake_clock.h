@@ -6,6 +6,7 @@
 // can raise a flag or deliver a late reply at an exact instant of the wait.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -13,7 +14,7 @@
 #include <mutex>
 #include <thread>
 
-#include "worker/clock.h"
+#include "base/clock.h"
 
 namespace pm::test {
 
@@ -30,6 +31,28 @@ class FakeClock final : public Clock {
   void sleep(Duration d) override {
     settle([] { return false; });
     advance(d);
+  }
+
+  // Both move with fake time from values a test may set.
+  [[nodiscard]] std::uint64_t tick_count() const noexcept override {
+    std::lock_guard lock(mutex_);
+    return tick_at_start_ +
+           static_cast<std::uint64_t>(
+               std::chrono::duration_cast<std::chrono::milliseconds>(now_ - START).count());
+  }
+  [[nodiscard]] std::uint64_t system_time() const noexcept override {
+    std::lock_guard lock(mutex_);
+    return system_time_at_start_ + static_cast<std::uint64_t>(
+                                       std::chrono::duration_cast<std::chrono::nanoseconds>(now_ - START).count() / 100);
+  }
+  // The tick count and the FILETIME value that stand at START.
+  void set_tick_at_start(std::uint64_t ticks) {
+    std::lock_guard lock(mutex_);
+    tick_at_start_ = ticks;
+  }
+  void set_system_time_at_start(std::uint64_t filetime) {
+    std::lock_guard lock(mutex_);
+    system_time_at_start_ = filetime;
   }
 
   [[nodiscard]] bool wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock,
@@ -103,6 +126,9 @@ class FakeClock final : public Clock {
 
   mutable std::mutex mutex_;
   TimePoint now_ = START;
+  std::uint64_t tick_at_start_ = 3'600'000;
+  // 2026-01-01 00:00 UTC.
+  std::uint64_t system_time_at_start_ = 134'116'992'000'000'000ULL;
   std::multimap<TimePoint, std::function<void()>> scheduled_;
   std::function<bool()> idle_;
 };

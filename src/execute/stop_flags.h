@@ -5,20 +5,10 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/stop_flag.h"
+#include "worker/stop_signals.h"
+
 namespace pm {
-
-// A byte that is 0 or 1.
-class StopFlag {
- public:
-  void set() noexcept { value_.exchange(1); }
-  void clear() noexcept { value_.exchange(0); }
-  // Writes `on` and tells whether the flag was set before.
-  bool exchange(bool on) noexcept { return value_.exchange(on ? 1 : 0) != 0; }
-  [[nodiscard]] bool is_set() const noexcept { return value_.load() != 0; }
-
- private:
-  std::atomic<std::uint8_t> value_{0};
-};
 
 struct StopFlags {
   // A rule run or a capture test owns the executor.
@@ -40,6 +30,11 @@ struct StopFlags {
   // A stop or a pause is in force, or the stop controls are gone: running work must end.
   [[nodiscard]] bool halts_commands() const noexcept {
     return stop_requested.is_set() || paused.is_set() || !stop_controls_active.is_set();
+  }
+
+  // The three flags that the worker client watches.
+  [[nodiscard]] StopSignals signals() const noexcept {
+    return StopSignals{&stop_requested, &paused, &stop_controls_active};
   }
 };
 
