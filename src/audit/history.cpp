@@ -69,6 +69,11 @@ IoResult<void> append_history(std::string_view folder, const Record& record,
   if (!file) return std::unexpected(file.error());
   std::string line;
   line.reserve(128);
+  // A failed append may have left part of a line without its line feed; ending that line first
+  // keeps this record readable.
+  auto last = file->last_byte();
+  if (!last) return std::unexpected(last.error());
+  if (last->has_value() && **last != '\n') line += '\n';
   write_record_json(record, line);
   line += '\n';
   auto written = file->write_all(line);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,7 +52,7 @@ class File {
   // Writing a new, empty file: created when missing, truncated when present.
   [[nodiscard]] static IoResult<File> create(std::string_view path);
   // Appending at the end, created when missing; every write lands at the end as the system
-  // sees it then, also with other appenders.
+  // sees it then, also with other appenders. The handle may also read the last byte.
   [[nodiscard]] static IoResult<File> open_append(std::string_view path);
 
   File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID; }
@@ -66,6 +67,8 @@ class File {
   // Every byte, in as many writes as the system needs; a write that accepts nothing fails with
   // "failed to write whole buffer".
   [[nodiscard]] IoResult<void> write_all(std::string_view bytes) noexcept;
+  // The file's last byte, none when it is empty; the position used by read() does not move.
+  [[nodiscard]] IoResult<std::optional<char>> last_byte() noexcept;
   // Waits until the written bytes are on the disk.
   [[nodiscard]] IoResult<void> flush() noexcept;
   void close() noexcept;

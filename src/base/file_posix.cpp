@@ -52,7 +52,10 @@ std::string system_message(int code) {
   return text;
 }
 
-bool IoError::is_not_found() const noexcept { return kind == IoErrorKind::Os && os_code == ENOENT; }
+// A path through a file that is not a folder is as missing as on Windows (errors 2 and 3).
+bool IoError::is_not_found() const noexcept {
+  return kind == IoErrorKind::Os && (os_code == ENOENT || os_code == ENOTDIR);
+}
 
 IoResult<File> File::open_read(std::string_view path) {
   auto fd = open_path(path, O_RDONLY);
@@ -67,7 +70,7 @@ IoResult<File> File::create(std::string_view path) {
 }
 
 IoResult<File> File::open_append(std::string_view path) {
-  auto fd = open_path(path, O_WRONLY | O_CREAT | O_APPEND);
+  auto fd = open_path(path, O_RDWR | O_CREAT | O_APPEND);
   if (!fd) return std::unexpected(fd.error());
   return File(*fd);
 }
@@ -77,6 +80,20 @@ void File::close() noexcept {
     // The descriptor is gone even when close reports an error; retrying could close another.
     ::close(static_cast<int>(handle_));
     handle_ = INVALID;
+  }
+}
+
+IoResult<std::optional<char>> File::last_byte() noexcept {
+  const int fd = static_cast<int>(handle_);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return std::unexpected(IoError::from_os(errno));
+  if (st.st_size <= 0) return std::nullopt;
+  char byte = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, &byte, 1, st.st_size - 1);
+    if (n == 1) return byte;
+    if (n == 0) return std::nullopt;  // cut short by another program meanwhile
+    if (errno != EINTR) return std::unexpected(IoError::from_os(errno));
   }
 }
 

@@ -104,7 +104,7 @@ IoResult<File> File::create(std::string_view path) {
 
 IoResult<File> File::open_append(std::string_view path) {
   // Append-only access: without FILE_WRITE_DATA the system puts every write at the end.
-  auto h = open_path(path, FILE_GENERIC_WRITE & ~FILE_WRITE_DATA, OPEN_ALWAYS);
+  auto h = open_path(path, (FILE_GENERIC_WRITE & ~FILE_WRITE_DATA) | FILE_READ_DATA, OPEN_ALWAYS);
   if (!h) return std::unexpected(h.error());
   return File(*h);
 }
@@ -114,6 +114,26 @@ void File::close() noexcept {
     CloseHandle(native(handle_));
     handle_ = INVALID;
   }
+}
+
+IoResult<std::optional<char>> File::last_byte() noexcept {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(native(handle_), &size)) return std::unexpected(last_error());
+  if (size.QuadPart <= 0) return std::nullopt;
+  // A read at an explicit offset; appends go to the end whatever the file pointer says.
+  OVERLAPPED at{};
+  const auto offset = static_cast<std::uint64_t>(size.QuadPart - 1);
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  char byte = 0;
+  DWORD got = 0;
+  if (!ReadFile(native(handle_), &byte, 1, &got, &at)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_HANDLE_EOF) return std::nullopt;
+    return std::unexpected(IoError::from_os(static_cast<int>(code)));
+  }
+  if (got == 0) return std::nullopt;
+  return byte;
 }
 
 IoResult<std::size_t> File::read(std::span<char> buffer) noexcept {

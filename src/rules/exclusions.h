@@ -26,7 +26,7 @@ using SharedExclusions = std::shared_ptr<const Exclusions>;
     const Exclusions& as_read);
 
 // True when the last component of `path` (after the last "\" or "/"), lowercased, equals an
-// `apps` entry.
+// `apps` entry. Here and in titles, final sigma and sigma count as one letter.
 [[nodiscard]] bool exclusions_match_app(const Exclusions& compiled, std::string_view path);
 
 // True when the lowercased title contains a `titles` entry as a run of bytes.

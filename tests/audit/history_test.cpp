@@ -264,6 +264,34 @@ TEST_F(HistoryTest, LoadWithoutAJournalIsEmpty) {
   ASSERT_TRUE(nowhere.has_value()) << nowhere.error().display();
   EXPECT_TRUE(nowhere->empty());
   EXPECT_FALSE(exists("history.jsonl"));
+  // A file named as the folder: nothing is found under it, on every system alike.
+  put("not a folder", "plain");
+  const auto under_a_file = load_history(utf8_of(dir_ / "plain"));
+  ASSERT_TRUE(under_a_file.has_value()) << under_a_file.error().display();
+  EXPECT_TRUE(under_a_file->empty());
+}
+
+// A failed append can leave part of a line behind; the next record still gets a line of its own.
+TEST_F(HistoryTest, AppendAfterACutLineStartsANewLine) {
+  const Record first = record(T, "first");
+  const Record second = record(T + 1, "second");
+  const std::string cut = line_of(first).substr(0, 20);
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  for (const Case& c : {
+           Case{"", line_of(second)},
+           Case{line_of(first), line_of(first) + line_of(second)},
+           Case{line_of(first) + "\r", line_of(first) + "\r\n" + line_of(second)},
+           Case{cut, cut + "\n" + line_of(second)},
+       }) {
+    put(c.before);
+    ASSERT_TRUE(append_history(folder_, second, 7));
+    EXPECT_EQ(get(), c.after) << c.before;
+  }
+  // The cut line is skipped as unreadable; the new record reads.
+  EXPECT_EQ(load(), std::vector<Record>{second});
 }
 
 TEST_F(HistoryTest, AppendIntoAMissingFolderFails) {

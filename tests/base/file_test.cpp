@@ -136,6 +136,13 @@ TEST_F(FileTest, MissingFileIsTheSystemErrorWithItsCode) {
   const auto in_missing_folder = read_text_capped(path("no-such-folder/rules.yaml"), CAP);
   ASSERT_FALSE(in_missing_folder.has_value());
   EXPECT_TRUE(in_missing_folder.error().is_not_found()) << in_missing_folder.error().display();
+
+  // A path through a file is missing too (ENOTDIR natively, error 3 on Windows).
+  ASSERT_TRUE(write_file(path("plain"), "x"));
+  const auto under_a_file = read_text_capped(path("plain/rules.yaml"), CAP);
+  ASSERT_FALSE(under_a_file.has_value());
+  EXPECT_TRUE(under_a_file.error().is_not_found()) << under_a_file.error().display();
+  EXPECT_TRUE(file_stat(path("plain/rules.yaml")).error_or({}).is_not_found());
 }
 
 TEST_F(FileTest, AFolderIsNotReadAsText) {

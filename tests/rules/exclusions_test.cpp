@@ -118,5 +118,32 @@ TEST(ExclusionsMatch, TitleByLowercasedContainment) {
                                       "private.exe"));
 }
 
+// Final-sigma lowercasing looks at what follows a capital sigma, so one word lowercases to ς in
+// the entry and to σ inside a longer title; matching treats the two as one letter.
+TEST(ExclusionsMatch, FinalSigmaAndSigmaAreOneLetter) {
+  // "ΣΑΣ" is kept as "σας"; inside "xΣΑΣx" it lowercases to "σασ".
+  const Exclusions excluded =
+      compiled_or_fail({.apps = {"\xCE\xA3\xCE\x91\xCE\xA3.exe"},
+                        .titles = {"\xCE\xA3\xCE\x91\xCE\xA3"}});
+  ASSERT_EQ(excluded.titles.front(), "\xCF\x83\xCE\xB1\xCF\x82");  // the entry is unchanged
+  struct Case {
+    std::string_view title;
+    bool excluded;
+  };
+  for (const Case& c : {
+           Case{"x\xCE\xA3\xCE\x91\xCE\xA3x", true},
+           Case{"\xCE\xA3\xCE\x91\xCE\xA3", true},
+           Case{"\xCF\x83\xCE\xB1\xCF\x83", true},
+           Case{"\xCF\x83\xCE\xB1", false},
+           Case{"\xCF\x82\xCE\xB1\xCF\x82", true},
+           Case{"\xCE\xA3\xCE\x91 \xCE\xA3", false},
+       }) {
+    EXPECT_EQ(exclusions_match_title(excluded, c.title), c.excluded) << c.title;
+  }
+  EXPECT_TRUE(exclusions_match_app(excluded, "C:\\x\\\xCF\x83\xCE\xB1\xCF\x83.exe"));
+  EXPECT_TRUE(exclusions_match_app(excluded, "\xCE\xA3\xCE\x91\xCE\xA3.EXE"));
+  EXPECT_FALSE(exclusions_match_app(excluded, "\xCF\x83\xCE\xB1.exe"));
+}
+
 }  // namespace
 }  // namespace pm
