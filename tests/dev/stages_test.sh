@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The stages of ./dev against fake tools: what each one counts, prints and leaves behind.
+# Usage: stages_test.sh WORK_TREE
+# shellcheck disable=SC2016 # the fake tools' bodies expand when they run
+set -euo pipefail
+tree=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin"
+PATH=$work/bin:$PATH
+problems=0
+
+expect() {
+  if [ "$2" != "$3" ]; then
+    printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$1" "$2" "$3"
+    problems=$((problems + 1))
+  fi
+}
+
+expect_in() {
+  if ! grep -qF -- "$2" <<<"$3"; then
+    printf 'FAILED: %s\n  expected to contain: %s\n  got: %s\n' "$1" "$2" "$3"
+    problems=$((problems + 1))
+  fi
+}
+
+# fake NAME BODY: a tool of that name on PATH running BODY.
+fake() {
+  printf '#!/usr/bin/env bash\n%s\n' "$2" >"$work/bin/$1"
+  chmod +x "$work/bin/$1"
+}
+
+# stage COMMAND...: runs the command with the stage library loaded and fresh counts in a
+# project folder under $work/project; prints "PASSED FAILED STATUS", its standard error
+# going to $work/stderr.
+stage() {
+  (
+    cd "$work/project"
+    B=build jobs=2 src=$work/project
+    # shellcheck source=tools/stages.sh
+    source "$tree/tools/stages.sh"
+    set +e
+    "$@" >"$work/stdout" 2>"$work/stderr"
+    local status=$?
+    echo "$passed $failed $status"
+  )
+}
+
+rm -rf "$work/project" && mkdir -p "$work/project/build"
+
+# --- ctest runs: the counts come from the summary and from ctest's own status.
+ctest_cases=(
+  "passes@@echo '100% tests passed, 0 tests failed out of 3'@@3 0 0"
+  "fails with a summary@@echo '60% tests passed, 2 tests failed out of 5'; exit 8@@3 2 0"
+  "one test, failed@@echo '0% tests passed, 1 test failed out of 1'; exit 8@@0 1 0"
+  "fails without a summary@@echo 'Test project /x'; exit 8@@0 1 0"
+  "crashes before its summary@@echo '1/3 Test #1: a ... Passed'; kill -SEGV \$\$@@0 1 0"
+  "finds no tests@@echo 'No tests were found!!!'; exit 8@@0 1 0"
+  "fails although its summary shows none@@echo '100% tests passed, 0 tests failed out of 2'; exit 1@@2 1 0"
+  "prints a summary only inside a test's output@@echo '  100% tests passed, 0 tests failed out of 9'; exit 8@@0 1 0"
+  "ends cleanly without a summary@@echo 'Test project /x'@@0 1 0"
+)
+for c in "${ctest_cases[@]}"; do
+  name=${c%%@@*} rest=${c#*@@}
+  fake ctest "echo \"\$*\" >\"$work/ctest-args\"; ${rest%@@*}"
+  expect "ctest $name" "${rest##*@@}" "$(stage run_ctest unit "$work/project/build/unit" -j3)"
+done
+expect "ctest is told that no tests is an error" \
+  "--test-dir $work/project/build/unit --output-on-failure --no-tests=error -j3" \
+  "$(<"$work/ctest-args")"
+fake ctest "echo '60% tests passed, 2 tests failed out of 5'; exit 8"
+stage run_ctest unit "$work/project/build/unit" >/dev/null
+expect_in "a ctest stage keeps its log" "2 tests failed out of 5" \
+  "$(cat "$work/project/build/ctest-unit.log")"
+
+# --- fuzzers: each counts once; a fuzz build without fuzzers is a failure.
+mkdir -p "$work/project/build/fuzz/fuzz" "$work/project/fuzz/corpus/good"
+expect "no fuzzers" "0 1 0" "$(stage run_fuzzers 7)"
+printf '#!/bin/sh\necho "$@" >"%s/fuzz-args"\n' "$work" >"$work/project/build/fuzz/fuzz/fuzz_good"
+printf '#!/bin/sh\necho "==1==ERROR: AddressSanitizer" >&2; exit 1\n' \
+  >"$work/project/build/fuzz/fuzz/fuzz_bad"
+chmod +x "$work/project/build/fuzz/fuzz/fuzz_"*
+expect "one fuzzer passes, one fails" "1 1 0" "$(stage run_fuzzers 7)"
+expect "a fuzzer runs for the seconds given, on its corpus" \
+  "-max_total_time=7 -print_final_stats=0 build/fuzz/work/fuzz_good $work/project/fuzz/corpus/good" \
+  "$(<"$work/fuzz-args")"
+expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr")"
+
+if [ "$problems" != 0 ]; then
+  echo "$problems failed"
+  exit 1
+fi
+echo "all stages behave"
