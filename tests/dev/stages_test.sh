@@ -86,6 +86,28 @@ expect "a fuzzer runs for the seconds given, on its corpus" \
   "$(<"$work/fuzz-args")"
 expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr")"
 
+# --- old roots: the current one and the most recently used other one stay.
+roots=$work/cache
+for r in root-current root-a root-b root-c root-d.tmp; do mkdir -p "$roots/$r/usr"; done
+touch "$roots/root-current/.ready" "$roots/root-a/.ready" "$roots/root-b/.ready"
+touch -d '3 days ago' "$roots/root-current/.ready" "$roots/root-a/.ready"
+touch -d '1 day ago' "$roots/root-b/.ready"
+touch -d '2 days ago' "$roots/root-c" # no stamp: the folder's own time
+mkdir -p "$work/elsewhere" && ln -s "$work/elsewhere" "$roots/root-link"
+echo keep >"$roots/debootstrap.log"
+(
+  # shellcheck disable=SC2317
+  as_root() { echo "$*" >>"$work/as-root"; "$@"; }
+  # shellcheck source=tools/roots.sh
+  source "$tree/tools/roots.sh"
+  prune_roots "$roots" root-current 2>/dev/null
+)
+expect "prune: what stays" "debootstrap.log root-b root-current root-link" \
+  "$(cd "$roots" && echo *)"
+expect "prune: removed with privileges" \
+  "rm -rf -- $roots/root-d.tmp|rm -rf -- $roots/root-c|rm -rf -- $roots/root-a" \
+  "$(paste -sd'|' "$work/as-root")"
+
 if [ "$problems" != 0 ]; then
   echo "$problems failed"
   exit 1
