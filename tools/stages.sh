@@ -7,17 +7,32 @@
 passed=0
 failed=0
 
+# One line per phase on standard error: its name when it begins, its time when it ends.
+phase_begin() {
+  phase_t0=$SECONDS
+  printf 'dev: %s ... ' "$1" >&2
+}
+phase_end() {
+  printf '%s%d s\n' "${1:+$1, }" $((SECONDS - phase_t0)) >&2
+}
+
 build() {
   local preset=$1 dir=$B/$1
+  phase_begin "build $preset"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake --preset "$preset" -B "$dir" -Wno-dev >"$B/configure-$preset.log" 2>&1 ||
-      { cat "$B/configure-$preset.log" >&2; return 1; }
+    if ! cmake --preset "$preset" -B "$dir" -Wno-dev >"$B/configure-$preset.log" 2>&1; then
+      phase_end "configure FAILED"
+      cat "$B/configure-$preset.log" >&2
+      return 1
+    fi
   fi
   # Quiet when it works; the whole log when it does not.
   if ! cmake --build "$dir" -j"$jobs" >"$B/build-$preset.log" 2>&1; then
+    phase_end FAILED
     cat "$B/build-$preset.log" >&2
     return 1
   fi
+  phase_end
 }
 
 # One ctest run, its tests added to the counts. ctest's own status counts as well as its
@@ -25,7 +40,7 @@ build() {
 # fails while the summary shows no failure counts as one failed test.
 run_ctest() {
   local name=$1 dir=$2; shift 2
-  local log=$B/ctest-$name.log rc=0
+  local log=$B/ctest-$name.log rc=0 t0=$SECONDS
   ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log" ||
     rc=${PIPESTATUS[0]}
   local line total=0 fails=0
@@ -44,6 +59,8 @@ run_ctest() {
   fi
   passed=$((passed + ok))
   failed=$((failed + fails))
+  printf 'dev: test %s ... %d passed, %d failed, %d s\n' "$name" "$ok" "$fails" \
+    $((SECONDS - t0)) >&2
 }
 
 # Runs each fuzzer for a few seconds on its corpus; no fuzzer at all is a failure.
@@ -58,12 +75,13 @@ run_fuzzers() {
     corpus=("$src/fuzz/corpus/${name#fuzz_}")
     [ -d "${corpus[0]}" ] || corpus=()
     mkdir -p "$B/fuzz/work/$name"
+    phase_begin "fuzz $name"
     if "$f" -max_total_time="$seconds" -print_final_stats=0 "$B/fuzz/work/$name" "${corpus[@]}" \
       >"$B/fuzz/$name.log" 2>&1; then
-      echo "fuzz: $name ok"
+      phase_end ok
       passed=$((passed + 1))
     else
-      echo "fuzz: $name FAILED" >&2
+      phase_end FAILED
       tail -n 40 "$B/fuzz/$name.log" >&2
       failed=$((failed + 1))
     fi

@@ -70,6 +70,8 @@ expect "ctest is told that no tests is an error" \
   "$(<"$work/ctest-args")"
 fake ctest "echo '60% tests passed, 2 tests failed out of 5'; exit 8"
 stage run_ctest unit "$work/project/build/unit" >/dev/null
+expect_in "a ctest stage prints its counts" "dev: test unit ... 3 passed, 2 failed" \
+  "$(<"$work/stderr")"
 expect_in "a ctest stage keeps its log" "2 tests failed out of 5" \
   "$(cat "$work/project/build/ctest-unit.log")"
 
