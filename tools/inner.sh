@@ -12,24 +12,18 @@ source "$src/tools/stages.sh"
 start_windows_env() {
   export WINEPREFIX=$src/$B/windows/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   export DISPLAY=:7
-  Xvfb :7 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb :7 -screen 0 1280x800x24 -nolisten tcp >"$B/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline=$((SECONDS + 20))
   until xdpyinfo >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || { echo "dev: Xvfb did not start" >&2; return 1; }
+    if [ $SECONDS -ge $deadline ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "dev: Xvfb did not start; the end of $B/xvfb.log:" >&2
+      tail -n 20 "$B/xvfb.log" >&2
+      return 1
+    fi
     sleep 0.05
   done
-  if [ ! -f "$WINEPREFIX/.ready" ]; then
-    echo "dev: creating the Wine prefix (once)" >&2
-    rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    # The default desktop becomes a 1280x800 virtual desktop, so that it keeps the name
-    # Default (any other name reads as a locked input desktop) and X focus follows it.
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.ready"
-  fi
+  make_wine_prefix || return 1
   wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
@@ -51,9 +45,12 @@ case "$cmd" in
     build windows
     build fuzz
     run_ctest native-asan "$B/native-asan" -j"$jobs"
-    start_windows_env
     trap stop_windows_env EXIT
-    run_ctest windows "$B/windows" -j4
+    if start_windows_env; then
+      run_ctest windows "$B/windows" -j4
+    else
+      failed=$((failed + 1))
+    fi
     stop_windows_env
     trap - EXIT
     run_fuzzers "${FUZZ_SECONDS:-3}"

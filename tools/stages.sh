@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# The stages of tools/inner.sh: building a preset, a ctest run and the fuzzers. Sourced, so
-# that tests/dev can drive each stage with fake tools. Expects B (the build folder, relative
-# to the work tree), jobs and src.
+# The stages of tools/inner.sh: configuring and building a preset, a ctest run, the fuzzers
+# and the Wine prefix. Sourced, so that tests/dev can drive each stage with
+# fake tools. Expects B (the build folder, relative to the work tree), jobs and src.
 : "${B:?}" "${jobs:?}" "${src:?}"
 
 passed=0
@@ -16,15 +16,27 @@ phase_end() {
   printf '%s%d s\n' "${1:+$1, }" $((SECONDS - phase_t0)) >&2
 }
 
+# What a configured build folder was made from. `cmake --build` reconfigures by itself when a
+# CMakeLists.txt changes, but never for the presets, and a changed toolchain file needs a fresh
+# cache, since the compilers it chose stay cached.
+configure_inputs_hash() {
+  cat CMakePresets.json cmake/mingw-w64.cmake | sha256sum | cut -d' ' -f1
+}
+
 build() {
-  local preset=$1 dir=$B/$1
+  local preset=$1 dir=$B/$1 want have=""
   phase_begin "build $preset"
-  if [ ! -f "$dir/build.ninja" ]; then
-    if ! cmake --preset "$preset" -B "$dir" -Wno-dev >"$B/configure-$preset.log" 2>&1; then
+  want=$(configure_inputs_hash)
+  [ -f "$dir/.configured" ] && have=$(<"$dir/.configured")
+  if [ ! -f "$dir/build.ninja" ] || [ "$have" != "$want" ]; then
+    local fresh=()
+    [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
+    if ! cmake --preset "$preset" -B "$dir" "${fresh[@]}" -Wno-dev >"$B/configure-$preset.log" 2>&1; then
       phase_end "configure FAILED"
       cat "$B/configure-$preset.log" >&2
       return 1
     fi
+    echo "$want" >"$dir/.configured"
   fi
   # Quiet when it works; the whole log when it does not.
   if ! cmake --build "$dir" -j"$jobs" >"$B/build-$preset.log" 2>&1; then
@@ -93,3 +105,34 @@ run_fuzzers() {
   fi
 }
 
+# The Wine prefix, made once; it is marked ready only when every step of making it worked.
+make_wine_prefix() {
+  [ -f "$WINEPREFIX/.ready" ] && return 0
+  local log=$B/wine-prefix.log
+  phase_begin "Wine prefix (once)"
+  rm -rf "$WINEPREFIX"
+  # The default desktop becomes a 1280x800 virtual desktop, so that it keeps the name
+  # Default (any other name reads as a locked input desktop) and X focus follows it.
+  if ! {
+    wineboot -i &&
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f &&
+      wineserver -w
+  } >"$log" 2>&1 </dev/null; then
+    wine_prefix_failed "$log"
+    return 1
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wineboot left no registry in $WINEPREFIX" >>"$log"
+    wine_prefix_failed "$log"
+    return 1
+  fi
+  touch "$WINEPREFIX/.ready"
+  phase_end
+}
+
+wine_prefix_failed() {
+  phase_end FAILED
+  echo "dev: making the Wine prefix $WINEPREFIX failed; the end of $1:" >&2
+  tail -n 40 "$1" >&2
+}

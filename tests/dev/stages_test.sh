@@ -88,6 +88,58 @@ expect "a fuzzer runs for the seconds given, on its corpus" \
   "$(<"$work/fuzz-args")"
 expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr")"
 
+# --- configuring: again when the presets or the toolchain file change, fresh then.
+mkdir -p "$work/project/cmake"
+echo '{}' >"$work/project/CMakePresets.json"
+echo 'set(A 1)' >"$work/project/cmake/mingw-w64.cmake"
+fake cmake "
+if [ \"\$1\" = --preset ]; then
+  echo \"configure \$*\" >>\"$work/cmake-calls\"
+  mkdir -p \"\$4\" && touch \"\$4/build.ninja\" \"\$4/CMakeCache.txt\"
+else
+  echo \"build\" >>\"$work/cmake-calls\"
+  [ ! -f \"$work/build-fails\" ] || { echo 'error: x.cpp:1: oops'; exit 1; }
+fi"
+configure_steps=(
+  "first build@@:@@configure --preset p -B build/p -Wno-dev|build"
+  "unchanged@@:@@build"
+  "presets changed@@echo '{\"version\": 6}' >CMakePresets.json@@configure --preset p -B build/p --fresh -Wno-dev|build"
+  "toolchain changed@@echo 'set(A 2)' >cmake/mingw-w64.cmake@@configure --preset p -B build/p --fresh -Wno-dev|build"
+  "build folder emptied@@rm -rf build/p@@configure --preset p -B build/p -Wno-dev|build"
+)
+for c in "${configure_steps[@]}"; do
+  name=${c%%@@*} rest=${c#*@@}
+  (cd "$work/project" && eval "${rest%@@*}")
+  rm -f "$work/cmake-calls"
+  expect "build: $name" "0 0 0" "$(stage build p)"
+  expect "build: $name: cmake runs" "${rest##*@@}" "$(paste -sd'|' "$work/cmake-calls")"
+done
+touch "$work/build-fails"
+expect "a failed build stops" "0 0 1" "$(stage build p)"
+expect_in "a failed build shows its log" "error: x.cpp:1: oops" "$(<"$work/stderr")"
+rm "$work/build-fails"
+
+# --- the Wine prefix is ready only when it was made.
+export WINEPREFIX=$work/project/build/windows/.wine
+fake wine 'exit 0'
+fake wineserver 'exit 0'
+fake wineboot 'echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 1'
+expect "wineboot fails" "0 0 1" "$(stage make_wine_prefix)"
+expect "wineboot fails: not ready" "no" "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+expect_in "wineboot fails: its message is shown" "could not load kernel32.dll" "$(<"$work/stderr")"
+fake wineboot 'mkdir -p "$WINEPREFIX"; exit 0'
+expect "wineboot makes no registry" "0 0 1" "$(stage make_wine_prefix)"
+expect "wineboot makes no registry: not ready" "no" \
+  "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+fake wineboot 'mkdir -p "$WINEPREFIX" && touch "$WINEPREFIX/system.reg"'
+fake wine 'echo "reg: access denied" >&2; exit 1'
+expect "the registry settings fail" "0 0 1" "$(stage make_wine_prefix)"
+expect "the registry settings fail: not ready" "no" \
+  "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+fake wine 'exit 0'
+expect "wineboot works" "0 0 0" "$(stage make_wine_prefix)"
+expect "wineboot works: ready" "yes" "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+
 # --- old roots: the current one and the most recently used other one stay.
 roots=$work/cache
 for r in root-current root-a root-b root-c root-d.tmp; do mkdir -p "$roots/$r/usr"; done
