@@ -41,6 +41,7 @@ case "$cmd" in
     build native
     exec "$B/native/src/bin/pellmoran-check/pellmoran-check" "$@" ;;
   test)
+    check_format
     build native-asan
     build windows
     build fuzz
@@ -64,6 +65,10 @@ case "$cmd" in
     run_fuzzers "${FUZZ_SECONDS:-600}"
     echo "fuzz: $passed passed, $failed failed"
     [ "$failed" = 0 ] ;;
+  format)
+    phase_begin "format"
+    format_files | xargs -r -P "$jobs" clang-format --style=file -i
+    phase_end "$(format_files | wc -l) files" ;;
   *)
     echo "dev: unknown command $cmd" >&2
     exit 2 ;;

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# The stages of tools/inner.sh: configuring and building a preset, a ctest run, the fuzzers
-# and the Wine prefix. Sourced, so that tests/dev can drive each stage with
+# The stages of tools/inner.sh: configuring and building a preset, a ctest run, the fuzzers,
+# the format check and the Wine prefix. Sourced, so that tests/dev can drive each stage with
 # fake tools. Expects B (the build folder, relative to the work tree), jobs and src.
 : "${B:?}" "${jobs:?}" "${src:?}"
 
@@ -101,6 +101,34 @@ run_fuzzers() {
   shopt -u nullglob
   if [ "$found" = 0 ]; then
     echo "dev: no fuzzer in $dir/fuzz" >&2
+    failed=$((failed + 1))
+  fi
+}
+
+# The C++ files clang-format keeps, relative to the work tree.
+format_files() {
+  find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort
+}
+
+# The files clang-format would change, one a line.
+unformatted_files() {
+  # shellcheck disable=SC2016
+  format_files | xargs -r -P "$jobs" -I{} sh -c \
+    'clang-format --style=file "$1" | cmp -s - "$1" || echo "$1"' sh {} | LC_ALL=C sort
+}
+
+# A stage of its own, so that a formatting slip names its files first and the tests still run.
+check_format() {
+  local -a bad
+  phase_begin "format check"
+  mapfile -t bad < <(unformatted_files)
+  if [ "${#bad[@]}" = 0 ]; then
+    phase_end ok
+    passed=$((passed + 1))
+  else
+    phase_end FAILED
+    echo "dev: not formatted (./dev format formats them):" >&2
+    printf '  %s\n' "${bad[@]}" >&2
     failed=$((failed + 1))
   fi
 }

@@ -119,6 +119,18 @@ expect "a failed build stops" "0 0 1" "$(stage build p)"
 expect_in "a failed build shows its log" "error: x.cpp:1: oops" "$(<"$work/stderr")"
 rm "$work/build-fails"
 
+# --- the format check names what clang-format would change, C++ files only.
+mkdir -p "$work/project/src/m" "$work/project/tests" "$work/project/bench" "$work/project/fuzz"
+echo 'int a;' >"$work/project/src/m/a.cpp"
+echo 'int  b;' >"$work/project/tests/b.h"
+echo 'x  y' >"$work/project/src/m/notes.txt"
+fake clang-format 'f=${!#}; sed "s/  / /g" "$f"'
+expect "format: one file unformatted" "0 1 0" "$(stage check_format)"
+expect_in "format: the file is named" "  tests/b.h" "$(<"$work/stderr")"
+expect "format: only that file" "" "$(grep -E 'a\.cpp|notes' "$work/stderr" || true)"
+echo 'int b;' >"$work/project/tests/b.h"
+expect "format: all formatted" "1 0 0" "$(stage check_format)"
+
 # --- the Wine prefix is ready only when it was made.
 export WINEPREFIX=$work/project/build/windows/.wine
 fake wine 'exit 0'
