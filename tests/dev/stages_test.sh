@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The stages of ./dev against fake tools: what each one counts, prints and leaves behind.
+# Usage: stages_test.sh WORK_TREE
+# shellcheck disable=SC2016 # the fake tools' bodies expand when they run
+set -euo pipefail
+tree=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin"
+PATH=$work/bin:$PATH
+problems=0
+
+expect() {
+  if [ "$2" != "$3" ]; then
+    printf 'FAILED: %s\n  expected: %s\n  got:      %s\n' "$1" "$2" "$3"
+    problems=$((problems + 1))
+  fi
+}
+
+expect_in() {
+  if ! grep -qF -- "$2" <<<"$3"; then
+    printf 'FAILED: %s\n  expected to contain: %s\n  got: %s\n' "$1" "$2" "$3"
+    problems=$((problems + 1))
+  fi
+}
+
+# fake NAME BODY: a tool of that name on PATH running BODY.
+fake() {
+  printf '#!/usr/bin/env bash\n%s\n' "$2" >"$work/bin/$1"
+  chmod +x "$work/bin/$1"
+}
+
+# stage COMMAND...: runs the command with the stage library loaded and fresh counts in a
+# project folder under $work/project; prints "PASSED FAILED STATUS", its standard error
+# going to $work/stderr.
+stage() {
+  (
+    cd "$work/project"
+    B=build jobs=2 src=$work/project
+    # shellcheck source=tools/stages.sh
+    source "$tree/tools/stages.sh"
+    set +e
+    "$@" >"$work/stdout" 2>"$work/stderr"
+    local status=$?
+    echo "$passed $failed $status"
+  )
+}
+
+rm -rf "$work/project" && mkdir -p "$work/project/build"
+
+# --- ctest runs: the counts come from the summary and from ctest's own status.
+ctest_cases=(
+  "passes@@echo '100% tests passed, 0 tests failed out of 3'@@3 0 0"
+  "fails with a summary@@echo '60% tests passed, 2 tests failed out of 5'; exit 8@@3 2 0"
+  "one test, failed@@echo '0% tests passed, 1 test failed out of 1'; exit 8@@0 1 0"
+  "fails without a summary@@echo 'Test project /x'; exit 8@@0 1 0"
+  "crashes before its summary@@echo '1/3 Test #1: a ... Passed'; kill -SEGV \$\$@@0 1 0"
+  "finds no tests@@echo 'No tests were found!!!'; exit 8@@0 1 0"
+  "fails although its summary shows none@@echo '100% tests passed, 0 tests failed out of 2'; exit 1@@2 1 0"
+  "prints a summary only inside a test's output@@echo '  100% tests passed, 0 tests failed out of 9'; exit 8@@0 1 0"
+  "ends cleanly without a summary@@echo 'Test project /x'@@0 1 0"
+)
+for c in "${ctest_cases[@]}"; do
+  name=${c%%@@*} rest=${c#*@@}
+  fake ctest "echo \"\$*\" >\"$work/ctest-args\"; ${rest%@@*}"
+  expect "ctest $name" "${rest##*@@}" "$(stage run_ctest unit "$work/project/build/unit" -j3)"
+done
+expect "ctest is told that no tests is an error" \
+  "--test-dir $work/project/build/unit --output-on-failure --no-tests=error -j3" \
+  "$(<"$work/ctest-args")"
+fake ctest "echo '60% tests passed, 2 tests failed out of 5'; exit 8"
+stage run_ctest unit "$work/project/build/unit" >/dev/null
+expect_in "a ctest stage prints its counts" "dev: test unit ... 3 passed, 2 failed" \
+  "$(<"$work/stderr")"
+expect_in "a ctest stage keeps its log" "2 tests failed out of 5" \
+  "$(cat "$work/project/build/ctest-unit.log")"
+
+# --- fuzzers: each counts once; a fuzz build without fuzzers is a failure.
+mkdir -p "$work/project/build/fuzz/fuzz" "$work/project/fuzz/corpus/good"
+expect "no fuzzers" "0 1 0" "$(stage run_fuzzers 7)"
+printf '#!/bin/sh\necho "$@" >"%s/fuzz-args"\n' "$work" >"$work/project/build/fuzz/fuzz/fuzz_good"
+printf '#!/bin/sh\necho "==1==ERROR: AddressSanitizer" >&2; exit 1\n' \
+  >"$work/project/build/fuzz/fuzz/fuzz_bad"
+chmod +x "$work/project/build/fuzz/fuzz/fuzz_"*
+expect "one fuzzer passes, one fails" "1 1 0" "$(stage run_fuzzers 7)"
+expect "a fuzzer runs for the seconds given, on its corpus" \
+  "-max_total_time=7 -print_final_stats=0 build/fuzz/work/fuzz_good $work/project/fuzz/corpus/good" \
+  "$(<"$work/fuzz-args")"
+expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr")"
+
+# --- configuring: again when the presets or the toolchain file change, fresh then.
+mkdir -p "$work/project/cmake"
+echo '{}' >"$work/project/CMakePresets.json"
+echo 'set(A 1)' >"$work/project/cmake/mingw-w64.cmake"
+fake cmake "
+if [ \"\$1\" = --preset ]; then
+  echo \"configure \$*\" >>\"$work/cmake-calls\"
+  mkdir -p \"\$4\" && touch \"\$4/build.ninja\" \"\$4/CMakeCache.txt\"
+else
+  echo \"build\" >>\"$work/cmake-calls\"
+  [ ! -f \"$work/build-fails\" ] || { echo 'error: x.cpp:1: oops'; exit 1; }
+fi"
+configure_steps=(
+  "first build@@:@@configure --preset p -B build/p -Wno-dev|build"
+  "unchanged@@:@@build"
+  "presets changed@@echo '{\"version\": 6}' >CMakePresets.json@@configure --preset p -B build/p --fresh -Wno-dev|build"
+  "toolchain changed@@echo 'set(A 2)' >cmake/mingw-w64.cmake@@configure --preset p -B build/p --fresh -Wno-dev|build"
+  "build folder emptied@@rm -rf build/p@@configure --preset p -B build/p -Wno-dev|build"
+)
+for c in "${configure_steps[@]}"; do
+  name=${c%%@@*} rest=${c#*@@}
+  (cd "$work/project" && eval "${rest%@@*}")
+  rm -f "$work/cmake-calls"
+  expect "build: $name" "0 0 0" "$(stage build p)"
+  expect "build: $name: cmake runs" "${rest##*@@}" "$(paste -sd'|' "$work/cmake-calls")"
+done
+touch "$work/build-fails"
+expect "a failed build stops" "0 0 1" "$(stage build p)"
+expect_in "a failed build shows its log" "error: x.cpp:1: oops" "$(<"$work/stderr")"
+rm "$work/build-fails"
+
+# --- the format check names what clang-format would change, C++ files only.
+mkdir -p "$work/project/src/m" "$work/project/tests" "$work/project/bench" "$work/project/fuzz"
+echo 'int a;' >"$work/project/src/m/a.cpp"
+echo 'int  b;' >"$work/project/tests/b.h"
+echo 'x  y' >"$work/project/src/m/notes.txt"
+fake clang-format 'f=${!#}; sed "s/  / /g" "$f"'
+expect "format: one file unformatted" "0 1 0" "$(stage check_format)"
+expect_in "format: the file is named" "  tests/b.h" "$(<"$work/stderr")"
+expect "format: only that file" "" "$(grep -E 'a\.cpp|notes' "$work/stderr" || true)"
+echo 'int b;' >"$work/project/tests/b.h"
+expect "format: all formatted" "1 0 0" "$(stage check_format)"
+
+# --- the Wine prefix is ready only when it was made.
+export WINEPREFIX=$work/project/build/windows/.wine
+fake wine 'exit 0'
+fake wineserver 'exit 0'
+fake wineboot 'echo "wine: could not load kernel32.dll, status c0000135" >&2; exit 1'
+expect "wineboot fails" "0 0 1" "$(stage make_wine_prefix)"
+expect "wineboot fails: not ready" "no" "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+expect_in "wineboot fails: its message is shown" "could not load kernel32.dll" "$(<"$work/stderr")"
+fake wineboot 'mkdir -p "$WINEPREFIX"; exit 0'
+expect "wineboot makes no registry" "0 0 1" "$(stage make_wine_prefix)"
+expect "wineboot makes no registry: not ready" "no" \
+  "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+fake wineboot 'mkdir -p "$WINEPREFIX" && touch "$WINEPREFIX/system.reg"'
+fake wine 'echo "reg: access denied" >&2; exit 1'
+expect "the registry settings fail" "0 0 1" "$(stage make_wine_prefix)"
+expect "the registry settings fail: not ready" "no" \
+  "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+fake wine 'exit 0'
+expect "wineboot works" "0 0 0" "$(stage make_wine_prefix)"
+expect "wineboot works: ready" "yes" "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
+
+# --- old roots: the current one and the most recently used other one stay.
+roots=$work/cache
+for r in root-current root-a root-b root-c root-d.tmp; do mkdir -p "$roots/$r/usr"; done
+touch "$roots/root-current/.ready" "$roots/root-a/.ready" "$roots/root-b/.ready"
+touch -d '3 days ago' "$roots/root-current/.ready" "$roots/root-a/.ready"
+touch -d '1 day ago' "$roots/root-b/.ready"
+touch -d '2 days ago' "$roots/root-c" # no stamp: the folder's own time
+mkdir -p "$work/elsewhere" && ln -s "$work/elsewhere" "$roots/root-link"
+echo keep >"$roots/debootstrap.log"
+(
+  # shellcheck disable=SC2317
+  as_root() { echo "$*" >>"$work/as-root"; "$@"; }
+  # shellcheck source=tools/roots.sh
+  source "$tree/tools/roots.sh"
+  prune_roots "$roots" root-current 2>/dev/null
+)
+expect "prune: what stays" "debootstrap.log root-b root-current root-link" \
+  "$(cd "$roots" && echo *)"
+expect "prune: removed with privileges" \
+  "rm -rf -- $roots/root-d.tmp|rm -rf -- $roots/root-c|rm -rf -- $roots/root-a" \
+  "$(paste -sd'|' "$work/as-root")"
+
+if [ "$problems" != 0 ]; then
+  echo "$problems failed"
+  exit 1
+fi
+echo "all stages behave"

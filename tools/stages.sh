@@ -1,0 +1,166 @@
+# shellcheck shell=bash
+# The stages of tools/inner.sh: configuring and building a preset, a ctest run, the fuzzers,
+# the format check and the Wine prefix. Sourced, so that tests/dev can drive each stage with
+# fake tools. Expects B (the build folder, relative to the work tree), jobs and src.
+: "${B:?}" "${jobs:?}" "${src:?}"
+
+passed=0
+failed=0
+
+# One line per phase on standard error: its name when it begins, its time when it ends.
+phase_begin() {
+  phase_t0=$SECONDS
+  printf 'dev: %s ... ' "$1" >&2
+}
+phase_end() {
+  printf '%s%d s\n' "${1:+$1, }" $((SECONDS - phase_t0)) >&2
+}
+
+# What a configured build folder was made from. `cmake --build` reconfigures by itself when a
+# CMakeLists.txt changes, but never for the presets, and a changed toolchain file needs a fresh
+# cache, since the compilers it chose stay cached.
+configure_inputs_hash() {
+  cat CMakePresets.json cmake/mingw-w64.cmake | sha256sum | cut -d' ' -f1
+}
+
+build() {
+  local preset=$1 dir=$B/$1 want have=""
+  phase_begin "build $preset"
+  want=$(configure_inputs_hash)
+  [ -f "$dir/.configured" ] && have=$(<"$dir/.configured")
+  if [ ! -f "$dir/build.ninja" ] || [ "$have" != "$want" ]; then
+    local fresh=()
+    [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
+    if ! cmake --preset "$preset" -B "$dir" "${fresh[@]}" -Wno-dev >"$B/configure-$preset.log" 2>&1; then
+      phase_end "configure FAILED"
+      cat "$B/configure-$preset.log" >&2
+      return 1
+    fi
+    echo "$want" >"$dir/.configured"
+  fi
+  # Quiet when it works; the whole log when it does not.
+  if ! cmake --build "$dir" -j"$jobs" >"$B/build-$preset.log" 2>&1; then
+    phase_end FAILED
+    cat "$B/build-$preset.log" >&2
+    return 1
+  fi
+  phase_end
+}
+
+# One ctest run, its tests added to the counts. ctest's own status counts as well as its
+# summary: a run that stops without one (a crash, no tests found, an unreadable folder) or
+# fails while the summary shows no failure counts as one failed test.
+run_ctest() {
+  local name=$1 dir=$2; shift 2
+  local log=$B/ctest-$name.log rc=0 t0=$SECONDS
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log" ||
+    rc=${PIPESTATUS[0]}
+  local line total=0 fails=0
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)
+  if [ -n "$line" ]; then
+    fails=$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$line")
+    total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  fi
+  local ok=$((total - fails))
+  if [ -z "$line" ]; then
+    echo "dev: ctest ($name) ended with status $rc and no summary" >&2
+    fails=$((fails + 1))
+  elif [ "$rc" != 0 ] && [ "$fails" = 0 ]; then
+    echo "dev: ctest ($name) ended with status $rc although no test failed" >&2
+    fails=1
+  fi
+  passed=$((passed + ok))
+  failed=$((failed + fails))
+  printf 'dev: test %s ... %d passed, %d failed, %d s\n' "$name" "$ok" "$fails" \
+    $((SECONDS - t0)) >&2
+}
+
+# Runs each fuzzer for a few seconds on its corpus; no fuzzer at all is a failure.
+run_fuzzers() {
+  local seconds=$1 dir=$B/fuzz f found=0
+  shopt -s nullglob
+  for f in "$dir"/fuzz/fuzz_*; do
+    if [ ! -f "$f" ] || [ ! -x "$f" ]; then continue; fi
+    found=1
+    local name corpus
+    name=$(basename "$f")
+    corpus=("$src/fuzz/corpus/${name#fuzz_}")
+    [ -d "${corpus[0]}" ] || corpus=()
+    mkdir -p "$B/fuzz/work/$name"
+    phase_begin "fuzz $name"
+    if "$f" -max_total_time="$seconds" -print_final_stats=0 "$B/fuzz/work/$name" "${corpus[@]}" \
+      >"$B/fuzz/$name.log" 2>&1; then
+      phase_end ok
+      passed=$((passed + 1))
+    else
+      phase_end FAILED
+      tail -n 40 "$B/fuzz/$name.log" >&2
+      failed=$((failed + 1))
+    fi
+  done
+  shopt -u nullglob
+  if [ "$found" = 0 ]; then
+    echo "dev: no fuzzer in $dir/fuzz" >&2
+    failed=$((failed + 1))
+  fi
+}
+
+# The C++ files clang-format keeps, relative to the work tree.
+format_files() {
+  find src tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort
+}
+
+# The files clang-format would change, one a line.
+unformatted_files() {
+  # shellcheck disable=SC2016
+  format_files | xargs -r -P "$jobs" -I{} sh -c \
+    'clang-format --style=file "$1" | cmp -s - "$1" || echo "$1"' sh {} | LC_ALL=C sort
+}
+
+# A stage of its own, so that a formatting slip names its files first and the tests still run.
+check_format() {
+  local -a bad
+  phase_begin "format check"
+  mapfile -t bad < <(unformatted_files)
+  if [ "${#bad[@]}" = 0 ]; then
+    phase_end ok
+    passed=$((passed + 1))
+  else
+    phase_end FAILED
+    echo "dev: not formatted (./dev format formats them):" >&2
+    printf '  %s\n' "${bad[@]}" >&2
+    failed=$((failed + 1))
+  fi
+}
+
+# The Wine prefix, made once; it is marked ready only when every step of making it worked.
+make_wine_prefix() {
+  [ -f "$WINEPREFIX/.ready" ] && return 0
+  local log=$B/wine-prefix.log
+  phase_begin "Wine prefix (once)"
+  rm -rf "$WINEPREFIX"
+  # The default desktop becomes a 1280x800 virtual desktop, so that it keeps the name
+  # Default (any other name reads as a locked input desktop) and X focus follows it.
+  if ! {
+    wineboot -i &&
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f &&
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x800 /f &&
+      wineserver -w
+  } >"$log" 2>&1 </dev/null; then
+    wine_prefix_failed "$log"
+    return 1
+  fi
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wineboot left no registry in $WINEPREFIX" >>"$log"
+    wine_prefix_failed "$log"
+    return 1
+  fi
+  touch "$WINEPREFIX/.ready"
+  phase_end
+}
+
+wine_prefix_failed() {
+  phase_end FAILED
+  echo "dev: making the Wine prefix $WINEPREFIX failed; the end of $1:" >&2
+  tail -n 40 "$1" >&2
+}
