@@ -14,8 +14,8 @@
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
-#include "windows/worker/unique_handle.h"
 #include "worker/client.h"
 #include "worker/frame.h"
 

@@ -1,18 +1,14 @@
-#include "windows/uia/uia_automation.h"
+#include "windows/win32.h"
 
-// clang-format off
-#include <windows.h>
-#include <oleauto.h>
-#include <uiautomation.h>
-// clang-format on
+#include "windows/uia/uia_automation.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "base/wide.h"
-#include "windows/uia/com_apartment.h"
-#include "windows/uia/com_ptr.h"
+#include "windows/com_apartment.h"
+#include "windows/com_ptr.h"
 
 namespace pm::win {
 
