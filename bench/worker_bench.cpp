@@ -12,7 +12,7 @@
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 #include "worker/frame.h"
-#include "worker/spawner_posix.h"
+#include "support/spawner_posix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "execute/observation_request.h"
 #include "execute/stop_flags.h"
 #include "worker/frame.h"
-#include "worker/spawner_posix.h"
+#include "support/spawner_posix.h"
 
 namespace pm {
 namespace {
