@@ -35,7 +35,8 @@ TEST(WineSmoke, ReadsTokenElevation) {
   const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
   CloseHandle(token);
   ASSERT_TRUE(ok);
-  // Wine reports every process as elevated; Windows does not for an ordinary start. Record it.
+  // Systems differ here (Wine 8 reported every process elevated, Wine 10 none): recorded, not
+  // asserted.
   RecordProperty("token_is_elevated", static_cast<int>(elevation.TokenIsElevated));
   std::printf("token elevated: %lu\n", elevation.TokenIsElevated);
   EXPECT_EQ(size, sizeof elevation);
