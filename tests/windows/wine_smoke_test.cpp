@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "windows/unique_handle.h"
+
 namespace {
 
 LRESULT CALLBACK probe_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -28,13 +30,12 @@ TEST(WineSmoke, CreatesAndFindsAWindow) {
 }
 
 TEST(WineSmoke, ReadsTokenElevation) {
-  HANDLE token = nullptr;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  pm::win::UniqueHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()));
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-  CloseHandle(token);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(
+      GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size));
   // Systems differ here (Wine 8 reported every process elevated, Wine 10 none): recorded, not
   // asserted.
   RecordProperty("token_is_elevated", static_cast<int>(elevation.TokenIsElevated));

@@ -138,7 +138,7 @@ class RunningProgram {
                         &startup, &info))
       return;
     process_.reset(info.hProcess);
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);
     pid_ = info.dwProcessId;
   }
   ~RunningProgram() {
