@@ -1,18 +1,21 @@
 // The UI Automation adapter against real windows of this process, on a thread of their own that
-// pumps messages while the test thread asks about them. Where the system stubs a call, the
-// adapter must hand back a failure, never a made-up value.
+// pumps messages while the test thread asks about them. Every read either gives what Win32 itself
+// says of the same window, or fails cleanly: with the system's code, leaving the element usable,
+// and only where the system stubs the call (Wine), never with a made-up value.
 #include "windows/win32.h"
 
 #include <gtest/gtest.h>
-#include <objbase.h>
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 
-#include "windows/uia/com_apartment.h"
+#include "windows/com_apartment.h"
 #include "windows/uia/uia_automation.h"
+#include "windows/wine.h"
 #include "worker/automation.h"
 #include "worker/observe.h"
 
@@ -20,68 +23,139 @@ namespace pm::win {
 namespace {
 
 constexpr std::int32_t WINDOW_CONTROL_TYPE_ID = 50032;
+// What a scroll pattern reports for a direction in which the element cannot scroll.
+constexpr double NO_SCROLL = -1.0;
 
 // The title holds an unpaired high surrogate between two letters.
 const wchar_t* const PROBE_TITLE = L"Probe \xD800 title";
+
+constexpr int EDIT_ID = 101;
+constexpr int PASSWORD_ID = 102;
+constexpr int TABS_ID = 103;
+constexpr std::array<const wchar_t*, 3> TAB_NAMES = {L"One", L"Two", L"Three"};
+constexpr std::array<std::string_view, 3> TAB_NAMES_UTF8 = {"One", "Two", "Three"};
+constexpr int SELECTED_TAB = 1;
 
 LRESULT CALLBACK probe_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (m == WM_DESTROY) PostQuitMessage(0);
   return DefWindowProcW(w, m, wp, lp);
 }
 
-// A top-level window with an edit control, created and served by its own thread.
+struct ProbeHandles {
+  HWND top = nullptr;
+  HWND edit = nullptr;
+  HWND password = nullptr;
+  HWND tabs = nullptr;
+};
+
+// A top-level window with an edit control, a password box and a strip of three tabs (the second
+// selected), created and served by its own thread.
 class ProbeWindow {
  public:
   ProbeWindow() {
     auto windows = created_.get_future();
     thread_ = std::thread([&created = created_] {
+      const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_TAB_CLASSES};
+      InitCommonControlsEx(&controls);
       WNDCLASSW wc{};
       wc.lpfnWndProc = probe_proc;
       wc.hInstance = GetModuleHandleW(nullptr);
       wc.lpszClassName = L"Pellmoran.UiaProbe.1";
       RegisterClassW(&wc);
-      HWND top = CreateWindowExW(0, wc.lpszClassName, PROBE_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 40, 50, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
-      HWND edit = top == nullptr
-                      ? nullptr
-                      : CreateWindowExW(0, L"EDIT", L"typed", WS_CHILD | WS_VISIBLE, 10, 20, 200,
-                                        24, top, nullptr, wc.hInstance, nullptr);
-      created.set_value({top, edit});
-      if (top == nullptr) return;
+      ProbeHandles h;
+      h.top = CreateWindowExW(0, wc.lpszClassName, PROBE_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              40, 50, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+      const auto child = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int y, int id) {
+        return CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, y, 200, 24, h.top,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), wc.hInstance,
+                               nullptr);
+      };
+      if (h.top != nullptr) {
+        h.edit = child(L"EDIT", L"typed", 0, 20, EDIT_ID);
+        h.password = child(L"EDIT", L"secret", ES_PASSWORD, 50, PASSWORD_ID);
+        h.tabs = child(WC_TABCONTROLW, L"", 0, 80, TABS_ID);
+      }
+      if (h.tabs != nullptr) {
+        for (std::size_t i = 0; i < TAB_NAMES.size(); ++i) {
+          TCITEMW item{};
+          item.mask = TCIF_TEXT;
+          item.pszText = const_cast<wchar_t*>(TAB_NAMES[i]);
+          SendMessageW(h.tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+        }
+        SendMessageW(h.tabs, TCM_SETCURSEL, SELECTED_TAB, 0);
+      }
+      created.set_value(h);
+      if (h.top == nullptr) return;
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
     });
-    std::tie(top_, edit_) = windows.get();
+    h_ = windows.get();
   }
   ~ProbeWindow() {
-    if (top_ != nullptr) PostMessageW(top_, WM_CLOSE, 0, 0);
+    if (h_.top != nullptr) PostMessageW(h_.top, WM_CLOSE, 0, 0);
     thread_.join();
   }
   ProbeWindow(const ProbeWindow&) = delete;
   ProbeWindow& operator=(const ProbeWindow&) = delete;
 
-  [[nodiscard]] HWND top() const noexcept { return top_; }
-  [[nodiscard]] HWND edit() const noexcept { return edit_; }
-  [[nodiscard]] std::uint64_t top_value() const noexcept {
-    return reinterpret_cast<std::uintptr_t>(top_);
+  [[nodiscard]] HWND top() const noexcept { return h_.top; }
+  [[nodiscard]] HWND edit() const noexcept { return h_.edit; }
+  [[nodiscard]] HWND password() const noexcept { return h_.password; }
+  [[nodiscard]] HWND tabs() const noexcept { return h_.tabs; }
+  [[nodiscard]] std::uint64_t top_value() const noexcept { return value_of(h_.top); }
+  [[nodiscard]] static std::uint64_t value_of(HWND w) noexcept {
+    return reinterpret_cast<std::uintptr_t>(w);
   }
 
  private:
   // A member, so that it outlives the other thread's use of it.
-  std::promise<std::pair<HWND, HWND>> created_;
+  std::promise<ProbeHandles> created_;
   std::thread thread_;
-  HWND top_ = nullptr;
-  HWND edit_ = nullptr;
+  ProbeHandles h_;
 };
+
+// A read that failed must say so with the system's code (`with_code`: the adapter fails a
+// property read only on a failing HRESULT), and only a system that stubs the call may fail it.
+void expect_clean_failure(const AutomationError& error, bool with_code = true) {
+  EXPECT_FALSE(error.what.empty());
+  if (with_code) {
+    EXPECT_LT(error.code, 0) << error.what << " failed without the system's code";
+  }
+  EXPECT_TRUE(test::under_wine()) << error.what << " fails outside Wine";
+}
+
+template <class T, class U>
+void expect_truth_or_clean_failure(const AutomationResult<T>& read, const U& truth,
+                                   std::string_view what) {
+  SCOPED_TRACE(what);
+  if (read) {
+    EXPECT_EQ(*read, truth);
+  } else {
+    expect_clean_failure(read.error());
+  }
+}
+
+// What Win32 says of a window's visibility on the screen.
+bool offscreen_by_win32(HWND w) {
+  RECT r{};
+  if (!IsWindowVisible(w) || IsIconic(w) || !GetWindowRect(w, &r)) return true;
+  const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  RECT both{};
+  return !IntersectRect(&both, &r, &screen);
+}
 
 class UiaAutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(probe.top(), nullptr);
     ASSERT_NE(probe.edit(), nullptr);
+    ASSERT_NE(probe.password(), nullptr);
+    ASSERT_NE(probe.tabs(), nullptr);
     ASSERT_TRUE(automation.ensure_created());
   }
   ProbeWindow probe;
@@ -123,31 +197,96 @@ TEST_F(UiaAutomationTest, TheEditControlIsAnEdit) {
   EXPECT_EQ(rect->bottom - rect->top, expected.bottom - expected.top);
 }
 
-// What this system leaves unimplemented reads as a failure of that one call; the element stays
-// usable afterwards.
-TEST_F(UiaAutomationTest, StubbedReadsAreFailuresNotValues) {
+TEST_F(UiaAutomationTest, EachReadOfTheWindowGivesTheWin32TruthOrFailsCleanly) {
   auto element = automation.element_from_handle(probe.top_value());
   ASSERT_TRUE(element) << element.error().what;
   AutomationElement& e = **element;
-  EXPECT_FALSE(e.process_id());
-  EXPECT_FALSE(e.is_enabled());
-  EXPECT_FALSE(e.is_offscreen());
-  EXPECT_FALSE(e.is_password());
-  EXPECT_FALSE(e.automation_id());
-  EXPECT_FALSE(e.is_selected());
-  EXPECT_FALSE(e.vertical_scroll_percent());
-  EXPECT_FALSE(e.zoom_level());
-  EXPECT_FALSE(automation.find_all(e, TAB_ITEM_CONTROL_TYPE_ID));
-  EXPECT_FALSE(find_all_of_type(automation, e, DOCUMENT_CONTROL_TYPE_ID));
+  DWORD owner = 0;
+  GetWindowThreadProcessId(probe.top(), &owner);
+  expect_truth_or_clean_failure(e.process_id(), static_cast<std::uint32_t>(owner), "process id");
+  expect_truth_or_clean_failure(e.is_enabled(), IsWindowEnabled(probe.top()) != FALSE, "enabled");
+  expect_truth_or_clean_failure(e.is_offscreen(), offscreen_by_win32(probe.top()), "offscreen");
+  expect_truth_or_clean_failure(e.is_password(), false, "password");
+  // A top-level window is no selection item, cannot scroll without scroll bars, and does not
+  // zoom: the patterns are missing, or the scroll pattern says that it cannot scroll.
+  expect_truth_or_clean_failure(e.is_selected(), std::optional<bool>(), "selection item");
+  expect_truth_or_clean_failure(e.zoom_level(), std::optional<double>(), "zoom level");
+  const auto scroll = e.vertical_scroll_percent();
+  if (scroll) {
+    if (scroll->has_value()) {
+      EXPECT_EQ(**scroll, NO_SCROLL);
+    }
+  } else {
+    expect_clean_failure(scroll.error());
+  }
+  // The failures, if any, leave the element as usable as before.
+  auto type = e.control_type();
+  ASSERT_TRUE(type) << type.error().what;
+  EXPECT_EQ(*type, WINDOW_CONTROL_TYPE_ID);
+}
+
+TEST_F(UiaAutomationTest, EachReadOfTheEditsGivesTheWin32TruthOrFailsCleanly) {
+  for (HWND w : {probe.edit(), probe.password()}) {
+    SCOPED_TRACE(GetDlgCtrlID(w));
+    auto element = automation.element_from_handle(ProbeWindow::value_of(w));
+    ASSERT_TRUE(element) << element.error().what;
+    AutomationElement& e = **element;
+    const bool password = (GetWindowLongW(w, GWL_STYLE) & ES_PASSWORD) != 0;
+    expect_truth_or_clean_failure(e.is_password(), password, "password");
+    expect_truth_or_clean_failure(e.is_enabled(), IsWindowEnabled(w) != FALSE, "enabled");
+    // A Win32 control's automation id is its control id.
+    expect_truth_or_clean_failure(e.automation_id(), std::to_string(GetDlgCtrlID(w)),
+                                  "automation id");
+  }
+}
+
+TEST_F(UiaAutomationTest, SearchesFindWhatTheWindowHoldsOrFailCleanly) {
+  auto element = automation.element_from_handle(probe.top_value());
+  ASSERT_TRUE(element) << element.error().what;
+  AutomationElement& e = **element;
+
+  auto tabs = find_all_of_type(automation, e, TAB_ITEM_CONTROL_TYPE_ID);
+  if (!tabs) {
+    // A search that fails may do so at a call that succeeded with nothing to show.
+    expect_clean_failure(tabs.error(), false);
+  } else {
+    const auto count = SendMessageW(probe.tabs(), TCM_GETITEMCOUNT, 0, 0);
+    ASSERT_EQ(tabs->size(), static_cast<std::size_t>(count));
+    const auto selected = SendMessageW(probe.tabs(), TCM_GETCURSEL, 0, 0);
+    for (std::size_t i = 0; i < tabs->size(); ++i) {
+      SCOPED_TRACE(i);
+      AutomationElement& item = *(*tabs)[i];
+      expect_truth_or_clean_failure(item.name(), std::string(TAB_NAMES_UTF8.at(i)), "tab name");
+      expect_truth_or_clean_failure(item.is_selected(),
+                                    std::optional<bool>(static_cast<LRESULT>(i) == selected),
+                                    "tab selected");
+    }
+  }
+
+  auto documents = find_all_of_type(automation, e, DOCUMENT_CONTROL_TYPE_ID);
+  if (documents) {
+    EXPECT_TRUE(documents->empty()) << "the window holds no document";
+  } else {
+    expect_clean_failure(documents.error(), false);
+  }
   EXPECT_TRUE(e.control_type());
 }
 
-// The window checks cannot pass where the owner of a window cannot be read, so every
-// observation of a real window fails, whatever the action.
-TEST_F(UiaAutomationTest, AnObservationOfARealWindowFailsAtTheWindowChecks) {
+// No observation passes the window checks for a window of another process, and none passes
+// them where they cannot be read; wherever they can, what follows depends on the system focus.
+TEST_F(UiaAutomationTest, AnObservationPassesTheWindowChecksOnlyWhereTheyHold) {
+  auto element = automation.element_from_handle(probe.top_value());
+  ASSERT_TRUE(element) << element.error().what;
+  const bool checks_readable =
+      (*element)->process_id() && (*element)->is_enabled() && (*element)->is_offscreen();
+  const DWORD pid = GetCurrentProcessId();
   for (const Action action :
        {Action::maximize, Action::next_tab, Action::zoom_in, Action::parent_folder}) {
-    EXPECT_FALSE(observe_target(automation, probe.top_value(), GetCurrentProcessId(), action));
+    SCOPED_TRACE(action_name_view(action));
+    EXPECT_FALSE(observe_target(automation, probe.top_value(), pid + 4, action));
+    if (!checks_readable) {
+      EXPECT_FALSE(observe_target(automation, probe.top_value(), pid, action));
+    }
   }
 }
 

@@ -1,8 +1,10 @@
 // The Windows test harness: a real window on the test display, and the token facts that later
 // target checks depend on.
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <gtest/gtest.h>
+
+#include "windows/unique_handle.h"
 
 namespace {
 
@@ -28,14 +30,14 @@ TEST(WineSmoke, CreatesAndFindsAWindow) {
 }
 
 TEST(WineSmoke, ReadsTokenElevation) {
-  HANDLE token = nullptr;
-  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  pm::win::UniqueHandle token;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put()));
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  const BOOL ok = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-  CloseHandle(token);
-  ASSERT_TRUE(ok);
-  // Wine reports every process as elevated; Windows does not for an ordinary start. Record it.
+  ASSERT_TRUE(
+      GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size));
+  // Systems differ here (Wine 8 reported every process elevated, Wine 10 none): recorded, not
+  // asserted.
   RecordProperty("token_is_elevated", static_cast<int>(elevation.TokenIsElevated));
   std::printf("token elevated: %lu\n", elevation.TokenIsElevated);
   EXPECT_EQ(size, sizeof elevation);

@@ -14,9 +14,11 @@
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "windows/uia/uia_automation.h"
+#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
-#include "windows/worker/unique_handle.h"
 #include "worker/client.h"
+#include "worker/failure_kind.h"
 #include "worker/frame.h"
 
 namespace pm::win {
@@ -136,7 +138,7 @@ class RunningProgram {
                         &startup, &info))
       return;
     process_.reset(info.hProcess);
-    CloseHandle(info.hThread);
+    const UniqueHandle thread(info.hThread);
     pid_ = info.dwProcessId;
   }
   ~RunningProgram() {
@@ -182,9 +184,10 @@ class RunningProgram {
   DWORD pid_ = 0;
 };
 
-// The system's UI Automation cannot read the owner of a window here, so the window checks fail
-// and the worker answers Failed; it stays in step and serves the next request.
-TEST_F(WorkerProcessTest, ObservingNotepadFailsAtTheWindowChecksAndTheWorkerGoesOn) {
+// The worker answers an observation of another program's real window, and stays in step for the
+// next request. Where the window checks cannot be read (as this process's own adapter finds on
+// the same window), the answer is Failed; a window of another process is Failed everywhere.
+TEST_F(WorkerProcessTest, ObservingNotepadIsAnsweredAndTheWorkerGoesOn) {
   const auto fingerprint = load_starter();
   ASSERT_TRUE(fingerprint);
 
@@ -194,8 +197,23 @@ TEST_F(WorkerProcessTest, ObservingNotepadFailsAtTheWindowChecksAndTheWorkerGoes
   ASSERT_NE(window, nullptr) << "notepad showed no window";
   const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
 
+  UiaAutomation automation;
+  ASSERT_TRUE(automation.ensure_created());
+  bool checks_readable = false;
+  {
+    auto element = automation.element_from_handle(handle);
+    ASSERT_TRUE(element) << element.error().what;
+    checks_readable =
+        (*element)->process_id() && (*element)->is_enabled() && (*element)->is_offscreen();
+  }
+
   for (const Action action : {Action::next_tab, Action::maximize}) {
-    EXPECT_EQ(ask(ObserveRequest{handle, notepad.pid(), action}), Reply(FailedReply{}));
+    SCOPED_TRACE(action_name_view(action));
+    const auto reply = ask(ObserveRequest{handle, notepad.pid(), action});
+    ASSERT_TRUE(reply) << "the worker ended instead of answering";
+    if (!checks_readable) {
+      EXPECT_EQ(*reply, Reply(FailedReply{}));
+    }
   }
   EXPECT_EQ(ask(ObserveRequest{handle, notepad.pid() + 4, Action::zoom_in}), Reply(FailedReply{}));
   EXPECT_EQ(ask(RouteRequest{*fingerprint, AppKind::Edge, "next tab"}),
@@ -255,14 +273,14 @@ TEST(WorkerClientOnRealWorker, LoadsRoutesAndReplacesAKilledWorker) {
 
   // A stop in force refuses the route before anything is sent or started.
   flags.stop_requested.set();
-  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Halted);
   flags.stop_requested.clear();
   EXPECT_EQ(spawner.spawned(), 1u);
 
   // A worker that dies fails the request in flight; the next one gets a new worker, which
   // must be loaded again before it can route.
   spawner.kill_newest();
-  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Closed);
   EXPECT_FALSE(client.connected());
   ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
   EXPECT_EQ(spawner.spawned(), 2u);

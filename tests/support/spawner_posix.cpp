@@ -1,4 +1,4 @@
-#include "worker/spawner_posix.h"
+#include "support/spawner_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -151,10 +151,13 @@ std::expected<SpawnedChild, std::string> PosixSpawner::spawn() {
   ::shutdown(output_parent.get(), SHUT_WR);
   ::shutdown(output_child.get(), SHUT_RD);
 
+  // Descriptors that others in this process opened without close-on-exec would reach the child
+  // too; all but its three standard ones are closed before it starts.
   FileActions files;
   if (!files.ok || posix_spawn_file_actions_adddup2(&files.actions, input_child.get(), 0) != 0 ||
       posix_spawn_file_actions_adddup2(&files.actions, output_child.get(), 1) != 0 ||
-      posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0) != 0) {
+      posix_spawn_file_actions_addopen(&files.actions, 2, "/dev/null", O_WRONLY, 0) != 0 ||
+      posix_spawn_file_actions_addclosefrom_np(&files.actions, 3) != 0) {
     return std::unexpected(std::string("cannot prepare the worker's standard handles"));
   }
 

@@ -1,18 +1,25 @@
-// A stand-in worker for the spawner tests: serves frames on standard input and output.
+// A stand-in worker for the spawner contract: serves frames on standard input and output.
 // Load "silent" gets no reply, "exit" ends the process with code 7, "wrong serial" a Loaded
 // under the next serial; any other Load gets Loaded with the text's length, Route gets Unique
 // with the version as the index, Observe a View whose tab count is the pid. Ends with 0 at the
 // end of its input.
+#include <cstdio>
+#include <variant>
+
+#if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
+#endif
 
 #include "worker/frame.h"
+#include "worker/stream.h"
 
 int main() {
-  _setmode(_fileno(stdin), _O_BINARY);
-  _setmode(_fileno(stdout), _O_BINARY);
+#if defined(_WIN32)
+  // Frames are bytes: text mode would turn each 0x0A written into 0D 0A and stop reading at 0x1A.
+  if (_setmode(_fileno(stdin), _O_BINARY) == -1 || _setmode(_fileno(stdout), _O_BINARY) == -1)
+    return 2;
+#endif
   pm::FileInput in(stdin);
   pm::FileOutput out(stdout);
   for (;;) {
