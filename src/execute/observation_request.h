@@ -8,6 +8,7 @@
 
 #include "audit/record.h"
 #include "base/clock.h"
+#include "execute/step_failure.h"
 #include "execute/stop_flags.h"
 #include "policy/action.h"
 #include "policy/observation.h"
@@ -18,16 +19,11 @@ namespace pm {
 // Deadline of request_observation.
 inline constexpr Clock::Duration OBSERVE_TIMEOUT = std::chrono::milliseconds{1200};
 
-inline constexpr std::string_view STOPPED_BY_USER = "Stopped by user";
 inline constexpr std::string_view ACCESSIBILITY_UNAVAILABLE =
     "Accessibility unavailable. Check the target";
 
 // Why an observation was not had, with the step outcome it gives.
-struct ObservationRefusal {
-  Outcome outcome = Outcome::blocked;
-  std::string_view text;
-  friend bool operator==(const ObservationRefusal&, const ObservationRefusal&) = default;
-};
+using ObservationRefusal = StepFailure;
 
 // An observation of top-level window `window` of process `pid` for `action`, through the
 // observer client: cancelled with STOPPED_BY_USER when the stop controls halt commands before
