@@ -143,6 +143,7 @@ TEST_F(NotepadActions, MinimizeMakesTheWindowIconic) {
   ASSERT_TRUE(performed_and_seen(Action::minimize));
   EXPECT_FALSE(expected.has_value());
   // This system leaves the minimized window in the foreground; an iconic window is no target.
+  EXPECT_EQ(desktop.foreground_window(), target.hwnd);
   EXPECT_EQ(confirm_target(desktop, target, false, false).error(), SELECT_ACTIVE_WINDOW);
   EXPECT_EQ(perform_window_action(desktop, flags, target, Action::restore, placement).error(),
             (StepFailure{Outcome::blocked, ALREADY_RESTORED}));
