@@ -2,7 +2,7 @@
 //   e2e_probe OUT notepad-text    writes the text of the first Notepad window's edit control
 // The answer goes to the file OUT (UTF-8), since a program inside the Wine desktop has no
 // console the harness can read.
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <cstdio>
 #include <string>
