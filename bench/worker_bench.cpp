@@ -11,8 +11,8 @@
 
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "support/spawner_posix.h"
 #include "worker/frame.h"
-#include "worker/spawner_posix.h"
 
 namespace {
 

@@ -40,12 +40,30 @@ IoResult<std::intptr_t> open_path(std::string_view path, DWORD access, DWORD dis
   return reinterpret_cast<std::intptr_t>(h);
 }
 
+// A handle of this file's own calls, closed when dropped, however the call returns. (The
+// Windows edge has the shared owner; base cannot reach it.)
+class ScopedHandle {
+ public:
+  explicit ScopedHandle(HANDLE h) noexcept : h_(h) {}
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ~ScopedHandle() {
+    if (valid()) CloseHandle(h_);
+  }
+  [[nodiscard]] HANDLE get() const noexcept { return h_; }
+  [[nodiscard]] bool valid() const noexcept { return h_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE h_;
+};
+
 // Renaming through the handle with POSIX semantics replaces a target that others hold open
 // (with sharing for deletion); MoveFileExW refuses such a target with "access denied".
 bool rename_by_handle(const std::wstring& from, const std::wstring& to) {
-  HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, SHARE_ALL, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  const ScopedHandle h(
+      CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, SHARE_ALL, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.valid()) return false;
   const std::size_t name_bytes = to.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes + sizeof(wchar_t), 0);
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -53,10 +71,8 @@ bool rename_by_handle(const std::wstring& from, const std::wstring& to) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(info->FileName, to.c_str(), name_bytes + sizeof(wchar_t));
-  const BOOL ok =
-      SetFileInformationByHandle(h, RENAME_INFO_EX, info, static_cast<DWORD>(buffer.size()));
-  CloseHandle(h);
-  return ok != FALSE;
+  return SetFileInformationByHandle(h.get(), RENAME_INFO_EX, info,
+                                    static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 }  // namespace

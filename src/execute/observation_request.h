@@ -1,6 +1,6 @@
 #pragma once
-// The executor's one way to observe a target: an Observe request through the observer client,
-// with the step outcome and status text that a missing observation gives.
+// The executor's one way to observe a target before a chord action: an Observe request through
+// the observer client, with the step outcome and status text that a missing observation gives.
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -9,6 +9,7 @@
 #include "audit/record.h"
 #include "base/clock.h"
 #include "execute/stop_flags.h"
+#include "execute/worker_texts.h"
 #include "policy/action.h"
 #include "policy/observation.h"
 #include "worker/client.h"
@@ -17,10 +18,6 @@ namespace pm {
 
 // Deadline of request_observation.
 inline constexpr Clock::Duration OBSERVE_TIMEOUT = std::chrono::milliseconds{1200};
-
-inline constexpr std::string_view STOPPED_BY_USER = "Stopped by user";
-inline constexpr std::string_view ACCESSIBILITY_UNAVAILABLE =
-    "Accessibility unavailable. Check the target";
 
 // Why an observation was not had, with the step outcome it gives.
 struct ObservationRefusal {
@@ -32,7 +29,7 @@ struct ObservationRefusal {
 // An observation of top-level window `window` of process `pid` for `action`, through the
 // observer client: cancelled with STOPPED_BY_USER when the stop controls halt commands before
 // or after the request (an observation that arrives then is dropped), blocked with
-// ACCESSIBILITY_UNAVAILABLE when no View reply came.
+// ACCESSIBILITY_UNAVAILABLE when no View reply came, however the exchange failed.
 [[nodiscard]] std::expected<Observation, ObservationRefusal> request_observation(
     WorkerClient& observer, const StopFlags& flags, std::uint64_t window, std::uint32_t pid,
     Action action);

@@ -1,7 +1,14 @@
 #pragma once
-// The one way Windows code includes the Windows headers. wingdi.h defines DEFAULT_PALETTE, a
-// stock-object number we never use, as a macro that would rewrite the rulebook's constant of
-// the same name; include this header instead of <windows.h>, before or after the core's.
+// The one way Windows code includes the Windows headers: every system header that src/windows
+// and its tests use comes in here, in an order that works, and nowhere else. wingdi.h defines
+// DEFAULT_PALETTE, a stock-object number we never use, as a macro that would rewrite the
+// rulebook's constant of the same name, so it goes.
+// clang-format off
 #include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+#include <shellapi.h>
+#include <uiautomation.h>
+// clang-format on
 
 #undef DEFAULT_PALETTE

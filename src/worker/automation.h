@@ -20,8 +20,12 @@ inline constexpr std::int32_t TOOL_BAR_CONTROL_TYPE_ID = 50021;
 inline constexpr std::int32_t DOCUMENT_CONTROL_TYPE_ID = 50030;
 inline constexpr std::uint32_t FIXED_DRIVE_TYPE = 3;
 
+// Both fields are for a debugger and for tests; neither is ever reported.
 struct AutomationError {
-  std::string_view what;  // for a debugger; never reported
+  std::string_view what;
+  // The HRESULT of the system call that failed; 0 where the call succeeded but handed back
+  // nothing usable, or where no call failed at all (a check of what was read).
+  std::int32_t code = 0;
 };
 
 template <class T>

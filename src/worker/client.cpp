@@ -90,12 +90,15 @@ void worker_pipe_thread(ChannelReceiver<RequestFrame> requests, ChannelSender<Re
   child_output.reset();
 }
 
-bool WorkerClient::connect() {
-  if (connection_) return true;
+std::expected<void, WorkerFailure> WorkerClient::connect() {
+  if (connection_) return {};
   auto started = start_worker(*spawner_);
-  if (!started) return false;
+  if (!started) {
+    return std::unexpected(
+        WorkerFailure{WorkerFailureKind::CouldNotStart, std::move(started.error())});
+  }
   connection_.emplace(std::move(*started));
-  return true;
+  return {};
 }
 
 void WorkerClient::teardown() noexcept {
@@ -106,62 +109,58 @@ void WorkerClient::teardown() noexcept {
   loaded_.reset();
 }
 
-std::optional<Reply> WorkerClient::worker_request(Request request, Clock::Duration timeout) {
-  if (stop_.halts_commands()) return std::nullopt;
-  const Clock::TimePoint deadline = deadline_after(clock_->now(), timeout);
-  if (!connect()) return std::nullopt;
-  ++serial_;
-  if (!connection_->send(RequestFrame{serial_, std::move(request)})) {
-    teardown();
-    return std::nullopt;
-  }
-  if (stop_.stop_requested->is_set()) {
-    teardown();
-    return std::nullopt;
-  }
-  for (;;) {
-    if (stop_.paused->is_set() || !stop_.stop_controls_active->is_set() ||
-        clock_->now() >= deadline) {
-      break;
-    }
-    auto received = connection_->receive_for(REPLY_POLL_INTERVAL, *clock_);
-    if (received) {
-      if (received->serial != serial_) break;
-      return std::move(received->body);
-    }
-    if (received.error() == ReceiveError::Closed || stop_.stop_requested->is_set()) break;
-  }
+std::unexpected<WorkerFailure> WorkerClient::torn_down(WorkerFailureKind kind) noexcept {
   teardown();
-  return std::nullopt;
+  return std::unexpected(WorkerFailure{kind, {}});
 }
 
-bool WorkerClient::ensure_loaded(std::string_view text, std::uint64_t fingerprint) {
-  if (loaded_ == fingerprint) return true;
-  Request request = LoadRequest{std::string(text)};
-  const Clock::TimePoint deadline = deadline_after(clock_->now(), LOAD_TIMEOUT);
-  if (!connect()) {
-    loaded_.reset();
-    return false;
+std::expected<Reply, WorkerFailure> WorkerClient::exchange(Request request, Clock::Duration timeout,
+                                                           Watch watch) {
+  const bool watching = watch == Watch::StopControls;
+  if (watching && stop_.halts_commands()) {
+    return std::unexpected(WorkerFailure{WorkerFailureKind::Halted, {}});
   }
+  const Clock::TimePoint deadline = deadline_after(clock_->now(), timeout);
+  // Without a connection nothing is known to be loaded either, so a failed start changes
+  // nothing of the client.
+  if (auto connected = connect(); !connected) return std::unexpected(std::move(connected.error()));
   ++serial_;
   if (!connection_->send(RequestFrame{serial_, std::move(request)})) {
-    teardown();
-    return false;
+    return torn_down(WorkerFailureKind::Closed);
   }
+  if (watching && stop_.stop_requested->is_set()) return torn_down(WorkerFailureKind::Stopped);
   for (;;) {
-    if (clock_->now() >= deadline) break;
+    if (watching && (stop_.paused->is_set() || !stop_.stop_controls_active->is_set())) {
+      return torn_down(WorkerFailureKind::Stopped);
+    }
+    if (clock_->now() >= deadline) return torn_down(WorkerFailureKind::Deadline);
     auto received = connection_->receive_for(REPLY_POLL_INTERVAL, *clock_);
     if (received) {
-      if (received->serial != serial_) break;
-      const auto* loaded = std::get_if<LoadedReply>(&received->body);
-      const bool ok = loaded != nullptr && loaded->fingerprint == fingerprint;
-      loaded_ = ok ? std::optional<std::uint64_t>(fingerprint) : std::nullopt;
-      return ok;
+      if (received->serial != serial_) return torn_down(WorkerFailureKind::WrongSerial);
+      return std::move(received->body);
     }
-    if (received.error() == ReceiveError::Closed) break;
+    if (received.error() == ReceiveError::Closed) return torn_down(WorkerFailureKind::Closed);
+    if (watching && stop_.stop_requested->is_set()) return torn_down(WorkerFailureKind::Stopped);
   }
-  teardown();
-  return false;
+}
+
+std::expected<Reply, WorkerFailure> WorkerClient::worker_request(Request request,
+                                                                 Clock::Duration timeout) {
+  return exchange(std::move(request), timeout, Watch::StopControls);
+}
+
+std::expected<void, WorkerFailure> WorkerClient::ensure_loaded(std::string_view text,
+                                                               std::uint64_t fingerprint) {
+  if (loaded_ == fingerprint) return {};
+  auto reply = exchange(LoadRequest{std::string(text)}, LOAD_TIMEOUT, Watch::Nothing);
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  const auto* loaded = std::get_if<LoadedReply>(&*reply);
+  if (loaded == nullptr || loaded->fingerprint != fingerprint) {
+    loaded_.reset();
+    return std::unexpected(WorkerFailure{WorkerFailureKind::NotLoaded, {}});
+  }
+  loaded_ = fingerprint;
+  return {};
 }
 
 }  // namespace pm

@@ -12,14 +12,15 @@
 #include <string_view>
 #include <thread>
 
+#include "base/clock.h"
 #include "policy/action.h"
 #include "policy/observation.h"
 #include "worker/client_channel.h"
-#include "base/clock.h"
 #include "worker/protocol.h"
 #include "worker/spawner.h"
 #include "worker/stop_signals.h"
 #include "worker/stream.h"
+#include "worker/worker_failure.h"
 
 namespace pm {
 
@@ -81,15 +82,19 @@ class WorkerClient {
   WorkerClient(const WorkerClient&) = delete;
   WorkerClient& operator=(const WorkerClient&) = delete;
 
-  // Sends `request` and returns the reply to it, whatever its variant, or none: when a stop, a
-  // pause or lost stop controls are in force (nothing is started or sent), when no worker can
-  // be started, or after a teardown (a closed connection, a reply of another serial, the
-  // deadline, or a stop flag while waiting).
-  [[nodiscard]] std::optional<Reply> worker_request(Request request, Clock::Duration timeout);
+  // Sends `request` and returns the reply to it, whatever its variant. Halted when a stop, a
+  // pause or lost stop controls are in force (nothing is started or sent); CouldNotStart when no
+  // worker can be started; Closed, WrongSerial, Deadline or Stopped (a stop flag while waiting)
+  // after a teardown.
+  [[nodiscard]] std::expected<Reply, WorkerFailure> worker_request(Request request,
+                                                                   Clock::Duration timeout);
 
-  // True when the worker holds the rulebook of `fingerprint`, loading `text` into it when it
+  // Makes sure the worker holds the rulebook of `fingerprint`, loading `text` into it when it
   // is not known to. The stop controls are not consulted: a rulebook loads even while paused.
-  [[nodiscard]] bool ensure_loaded(std::string_view text, std::uint64_t fingerprint);
+  // NotLoaded when the worker answered anything but Loaded of `fingerprint` (it stays), or any
+  // failure of worker_request but Halted and Stopped.
+  [[nodiscard]] std::expected<void, WorkerFailure> ensure_loaded(std::string_view text,
+                                                                 std::uint64_t fingerprint);
 
   // Stops the worker, if any, and forgets what it held. The serial keeps counting.
   void teardown() noexcept;
@@ -101,7 +106,18 @@ class WorkerClient {
   [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
 
  private:
-  [[nodiscard]] bool connect();
+  // Whether an exchange watches the stop controls: a request of a command does, a rulebook load
+  // does not.
+  enum class Watch : std::uint8_t { StopControls, Nothing };
+
+  // One request and its reply, for both public calls: the gate (when watching), the deadline
+  // taken before a worker is started, the send, and the polls until the reply of this serial.
+  // Every failure after the send tears the worker down.
+  [[nodiscard]] std::expected<Reply, WorkerFailure> exchange(Request request,
+                                                             Clock::Duration timeout, Watch watch);
+  [[nodiscard]] std::expected<void, WorkerFailure> connect();
+  // Tears the worker down and returns `kind` as the failure.
+  [[nodiscard]] std::unexpected<WorkerFailure> torn_down(WorkerFailureKind kind) noexcept;
 
   Spawner* spawner_;
   StopSignals stop_;

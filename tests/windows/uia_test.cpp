@@ -4,14 +4,13 @@
 #include "windows/win32.h"
 
 #include <gtest/gtest.h>
-#include <objbase.h>
 
 #include <cstdint>
 #include <future>
 #include <string>
 #include <thread>
 
-#include "windows/uia/com_apartment.h"
+#include "windows/com_apartment.h"
 #include "windows/uia/uia_automation.h"
 #include "worker/automation.h"
 #include "worker/observe.h"

@@ -1,6 +1,6 @@
 // The Windows test harness: a real window on the test display, and the token facts that later
 // target checks depend on.
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <gtest/gtest.h>
 

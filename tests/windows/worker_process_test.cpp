@@ -14,9 +14,10 @@
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
-#include "windows/worker/unique_handle.h"
 #include "worker/client.h"
+#include "worker/failure_kind.h"
 #include "worker/frame.h"
 
 namespace pm::win {
@@ -255,14 +256,14 @@ TEST(WorkerClientOnRealWorker, LoadsRoutesAndReplacesAKilledWorker) {
 
   // A stop in force refuses the route before anything is sent or started.
   flags.stop_requested.set();
-  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Halted);
   flags.stop_requested.clear();
   EXPECT_EQ(spawner.spawned(), 1u);
 
   // A worker that dies fails the request in flight; the next one gets a new worker, which
   // must be loaded again before it can route.
   spawner.kill_newest();
-  EXPECT_EQ(client.worker_request(route, 5s), std::nullopt);
+  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Closed);
   EXPECT_FALSE(client.connected());
   ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
   EXPECT_EQ(spawner.spawned(), 2u);

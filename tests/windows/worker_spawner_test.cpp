@@ -9,8 +9,8 @@
 
 #include "execute/observation_request.h"
 #include "execute/stop_flags.h"
+#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
-#include "windows/worker/unique_handle.h"
 #include "worker/client.h"
 #include "worker/frame.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "worker/client.h"
 #include "execute/observation_request.h"
 #include "execute/stop_flags.h"
+#include "support/spawner_posix.h"
+#include "worker/client.h"
 #include "worker/frame.h"
-#include "worker/spawner_posix.h"
 
 namespace pm {
 namespace {

@@ -1,25 +1,22 @@
-#include "windows/uia/uia_automation.h"
+#include "windows/win32.h"
 
-// clang-format off
-#include <windows.h>
-#include <oleauto.h>
-#include <uiautomation.h>
-// clang-format on
+#include "windows/uia/uia_automation.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "base/wide.h"
-#include "windows/uia/com_apartment.h"
-#include "windows/uia/com_ptr.h"
+#include "windows/com_apartment.h"
+#include "windows/com_ptr.h"
 
 namespace pm::win {
 
 namespace {
 
-[[nodiscard]] std::unexpected<AutomationError> fail(std::string_view what) noexcept {
-  return std::unexpected(AutomationError{what});
+[[nodiscard]] std::unexpected<AutomationError> fail(std::string_view what,
+                                                    HRESULT code = S_OK) noexcept {
+  return std::unexpected(AutomationError{what, static_cast<std::int32_t>(code)});
 }
 
 // A BSTR handed out by a property read, freed when dropped.
@@ -48,7 +45,7 @@ class UniqueBstr {
     IUIAutomationElement* e, HRESULT (STDMETHODCALLTYPE IUIAutomationElement::*get)(BOOL*),
     std::string_view what) noexcept {
   BOOL value = FALSE;
-  if (FAILED((e->*get)(&value))) return fail(what);
+  if (const HRESULT hr = (e->*get)(&value); FAILED(hr)) return fail(what, hr);
   return value != FALSE;
 }
 
@@ -56,7 +53,7 @@ class UniqueBstr {
     IUIAutomationElement* e, HRESULT (STDMETHODCALLTYPE IUIAutomationElement::*get)(BSTR*),
     std::string_view what) {
   UniqueBstr text;
-  if (FAILED((e->*get)(text.put()))) return fail(what);
+  if (const HRESULT hr = (e->*get)(text.put()); FAILED(hr)) return fail(what, hr);
   return text.utf8();
 }
 
@@ -65,7 +62,8 @@ template <class P>
 [[nodiscard]] AutomationResult<ComPtr<P>> pattern_of(IUIAutomationElement* e, PATTERNID id,
                                                      std::string_view what) noexcept {
   ComPtr<P> pattern;
-  if (FAILED(e->GetCurrentPatternAs(id, __uuidof(P), pattern.put_void()))) return fail(what);
+  if (const HRESULT hr = e->GetCurrentPatternAs(id, __uuidof(P), pattern.put_void()); FAILED(hr))
+    return fail(what, hr);
   return pattern;
 }
 
@@ -78,7 +76,8 @@ class UiaElement final : public AutomationElement {
 
   AutomationResult<std::uint32_t> process_id() override {
     int pid = 0;
-    if (FAILED(element_->get_CurrentProcessId(&pid))) return fail("process id");
+    if (const HRESULT hr = element_->get_CurrentProcessId(&pid); FAILED(hr))
+      return fail("process id", hr);
     return static_cast<std::uint32_t>(pid);
   }
   AutomationResult<bool> is_enabled() override {
@@ -92,13 +91,15 @@ class UiaElement final : public AutomationElement {
   }
   AutomationResult<ElementRect> bounding_rectangle() override {
     RECT r{};
-    if (FAILED(element_->get_CurrentBoundingRectangle(&r))) return fail("bounding rectangle");
+    if (const HRESULT hr = element_->get_CurrentBoundingRectangle(&r); FAILED(hr))
+      return fail("bounding rectangle", hr);
     return ElementRect{static_cast<std::int32_t>(r.left), static_cast<std::int32_t>(r.top),
                        static_cast<std::int32_t>(r.right), static_cast<std::int32_t>(r.bottom)};
   }
   AutomationResult<std::int32_t> control_type() override {
     CONTROLTYPEID type = 0;
-    if (FAILED(element_->get_CurrentControlType(&type))) return fail("control type");
+    if (const HRESULT hr = element_->get_CurrentControlType(&type); FAILED(hr))
+      return fail("control type", hr);
     return static_cast<std::int32_t>(type);
   }
   AutomationResult<std::string> name() override {
@@ -114,7 +115,8 @@ class UiaElement final : public AutomationElement {
     if (!pattern) return std::unexpected(pattern.error());
     if (!*pattern) return std::optional<bool>();
     BOOL selected = FALSE;
-    if (FAILED((*pattern)->get_CurrentIsSelected(&selected))) return fail("is selected");
+    if (const HRESULT hr = (*pattern)->get_CurrentIsSelected(&selected); FAILED(hr))
+      return fail("is selected", hr);
     return std::optional<bool>(selected != FALSE);
   }
   AutomationResult<std::optional<double>> vertical_scroll_percent() override {
@@ -123,8 +125,8 @@ class UiaElement final : public AutomationElement {
     if (!pattern) return std::unexpected(pattern.error());
     if (!*pattern) return std::optional<double>();
     double percent = 0.0;
-    if (FAILED((*pattern)->get_CurrentVerticalScrollPercent(&percent)))
-      return fail("vertical scroll percent");
+    if (const HRESULT hr = (*pattern)->get_CurrentVerticalScrollPercent(&percent); FAILED(hr))
+      return fail("vertical scroll percent", hr);
     return std::optional<double>(percent);
   }
   AutomationResult<std::optional<double>> zoom_level() override {
@@ -133,7 +135,8 @@ class UiaElement final : public AutomationElement {
     if (!pattern) return std::unexpected(pattern.error());
     if (!*pattern) return std::optional<double>();
     double zoom = 0.0;
-    if (FAILED((*pattern)->get_CurrentZoomLevel(&zoom))) return fail("zoom level");
+    if (const HRESULT hr = (*pattern)->get_CurrentZoomLevel(&zoom); FAILED(hr))
+      return fail("zoom level", hr);
     return std::optional<double>(zoom);
   }
 
@@ -148,14 +151,16 @@ class UiaElementArray final : public ElementArray {
 
   AutomationResult<std::size_t> length() override {
     int length = 0;
-    if (FAILED(array_->get_Length(&length)) || length < 0) return fail("array length");
+    if (const HRESULT hr = array_->get_Length(&length); FAILED(hr)) return fail("array length", hr);
+    if (length < 0) return fail("negative array length");
     return static_cast<std::size_t>(length);
   }
   AutomationResult<ElementPtr> element(std::size_t index) override {
     if (index > static_cast<std::size_t>(INT_MAX)) return fail("array index");
     ComPtr<IUIAutomationElement> item;
-    if (FAILED(array_->GetElement(static_cast<int>(index), item.put())) || !item)
-      return fail("array element");
+    if (const HRESULT hr = array_->GetElement(static_cast<int>(index), item.put()); FAILED(hr))
+      return fail("array element", hr);
+    if (!item) return fail("null array element");
     return std::make_unique<UiaElement>(std::move(item));
   }
 
@@ -185,14 +190,15 @@ AutomationResult<void> UiaAutomation::ensure_created() {
   if (state_->automation) return {};
   if (!state_->apartment) {
     auto apartment = ComApartment::join_multithreaded();
-    if (!apartment) return fail("COM initialization");
+    if (!apartment) return fail("COM initialization", apartment.error());
     state_->apartment = std::move(*apartment);
   }
   ComPtr<IUIAutomation> automation;
-  if (FAILED(CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER,
-                              __uuidof(IUIAutomation), automation.put_void())) ||
-      !automation)
-    return fail("automation object");
+  if (const HRESULT hr = CoCreateInstance(__uuidof(CUIAutomation), nullptr, CLSCTX_INPROC_SERVER,
+                                          __uuidof(IUIAutomation), automation.put_void());
+      FAILED(hr))
+    return fail("automation object", hr);
+  if (!automation) return fail("null automation object");
   state_->automation = std::move(automation);
   return {};
 }
@@ -201,15 +207,16 @@ AutomationResult<ElementPtr> UiaAutomation::element_from_handle(std::uint64_t wi
   if (!state_->automation) return fail("no automation object");
   ComPtr<IUIAutomationElement> element;
   const auto hwnd = reinterpret_cast<UIA_HWND>(static_cast<std::uintptr_t>(window));
-  if (FAILED(state_->automation->ElementFromHandle(hwnd, element.put())))
-    return fail("element from handle");
+  if (const HRESULT hr = state_->automation->ElementFromHandle(hwnd, element.put()); FAILED(hr))
+    return fail("element from handle", hr);
   return wrap(std::move(element), "null window element");
 }
 
 AutomationResult<ElementPtr> UiaAutomation::focused_element() {
   if (!state_->automation) return fail("no automation object");
   ComPtr<IUIAutomationElement> element;
-  if (FAILED(state_->automation->GetFocusedElement(element.put()))) return fail("focused element");
+  if (const HRESULT hr = state_->automation->GetFocusedElement(element.put()); FAILED(hr))
+    return fail("focused element", hr);
   return wrap(std::move(element), "null focused element");
 }
 
@@ -224,14 +231,17 @@ AutomationResult<std::unique_ptr<ElementArray>> UiaAutomation::find_all(Automati
   value.vt = VT_I4;
   value.lVal = control_type;
   ComPtr<IUIAutomationCondition> condition;
-  if (FAILED(state_->automation->CreatePropertyCondition(UIA_ControlTypePropertyId, value,
-                                                         condition.put())) ||
-      !condition)
-    return fail("property condition");
+  if (const HRESULT hr = state_->automation->CreatePropertyCondition(UIA_ControlTypePropertyId,
+                                                                     value, condition.put());
+      FAILED(hr))
+    return fail("property condition", hr);
+  if (!condition) return fail("null property condition");
 
   ComPtr<IUIAutomationElementArray> array;
-  if (FAILED(own->get()->FindAll(TreeScope_Descendants, condition.get(), array.put())) || !array)
-    return fail("find all");
+  if (const HRESULT hr = own->get()->FindAll(TreeScope_Descendants, condition.get(), array.put());
+      FAILED(hr))
+    return fail("find all", hr);
+  if (!array) return fail("null element array");
   return std::make_unique<UiaElementArray>(std::move(array));
 }
 

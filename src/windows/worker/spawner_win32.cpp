@@ -1,6 +1,6 @@
-#include "windows/worker/spawner_win32.h"
+#include "windows/win32.h"
 
-#include <windows.h>
+#include "windows/worker/spawner_win32.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "windows/worker/unique_handle.h"
+#include "windows/unique_handle.h"
 
 namespace pm::win {
 
@@ -69,8 +69,7 @@ class PipeOutput final : public OutputStream {
 
 class Win32Child final : public ChildProcess {
  public:
-  Win32Child(UniqueHandle process, UniqueHandle thread) noexcept
-      : process_(std::move(process)), thread_(std::move(thread)) {}
+  explicit Win32Child(UniqueHandle process) noexcept : process_(std::move(process)) {}
   void kill() noexcept override {
     // Fails with access denied once the process has ended, which is what was asked.
     TerminateProcess(process_.get(), 1);
@@ -84,7 +83,6 @@ class Win32Child final : public ChildProcess {
 
  private:
   UniqueHandle process_;
-  UniqueHandle thread_;
 };
 
 // An attribute list that names the only handles a child may inherit.
@@ -199,9 +197,10 @@ std::expected<SpawnedChild, std::string> Win32Spawner::spawn() {
     return std::unexpected(failure("cannot start the worker", GetLastError()));
   }
   UniqueHandle process(info.hProcess);
-  UniqueHandle thread(info.hThread);
+  // Nothing is ever asked of the child's main thread; its handle closes here.
+  const UniqueHandle thread(info.hThread);
   SpawnedChild child;
-  child.process = std::make_unique<Win32Child>(std::move(process), std::move(thread));
+  child.process = std::make_unique<Win32Child>(std::move(process));
   child.input = std::make_unique<PipeOutput>(std::move(input_write));
   child.output = std::make_unique<PipeInput>(std::move(output_read));
   // The child's ends close here, so that its end alone decides when our reads end.

@@ -1,4 +1,4 @@
-#include "worker/spawner_posix.h"
+#include "support/spawner_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>

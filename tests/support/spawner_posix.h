@@ -1,7 +1,7 @@
 #pragma once
 // Worker processes on POSIX systems: posix_spawn with the child's standard input and output on
-// a socket pair and standard error on /dev/null. The desktop program runs on Windows; this one
-// lets the native build run the client against a real child process.
+// a socket pair and standard error on /dev/null. The desktop program runs on Windows; this
+// spawner lets native tests and benchmarks run the client against real child processes.
 #include <string>
 #include <vector>
 

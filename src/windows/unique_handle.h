@@ -1,6 +1,6 @@
 #pragma once
 // The one owner of a kernel handle: closed when dropped.
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Membership of the calling thread in COM's multithreaded apartment, left when dropped. Every
 // COM object the thread obtained must be released before its membership is.
-#include <objbase.h>
+#include "windows/win32.h"
 
 #include <expected>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 // The one owner of a COM interface pointer: released when dropped, so that no element, pattern,
 // condition or array outlives the call that read it, whichever way that call returns.
-#include <unknwn.h>
+#include "windows/win32.h"
 
 #include <utility>
 
