@@ -8,6 +8,7 @@
 
 #include "audit/record.h"
 #include "base/clock.h"
+#include "execute/step_failure.h"
 #include "execute/stop_flags.h"
 #include "execute/worker_texts.h"
 #include "policy/action.h"
@@ -20,11 +21,7 @@ namespace pm {
 inline constexpr Clock::Duration OBSERVE_TIMEOUT = std::chrono::milliseconds{1200};
 
 // Why an observation was not had, with the step outcome it gives.
-struct ObservationRefusal {
-  Outcome outcome = Outcome::blocked;
-  std::string_view text;
-  friend bool operator==(const ObservationRefusal&, const ObservationRefusal&) = default;
-};
+using ObservationRefusal = StepFailure;
 
 // An observation of top-level window `window` of process `pid` for `action`, through the
 // observer client: cancelled with STOPPED_BY_USER when the stop controls halt commands before
