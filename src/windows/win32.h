@@ -5,6 +5,7 @@
 // rulebook's constant of the same name, so it goes.
 // clang-format off
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
