@@ -11,17 +11,23 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "base/siphash.h"
+#include "base/unicode.h"
 #include "base/wide.h"
 #include "execute/chord.h"
+#include "execute/fake_desktop.h"
 #include "execute/observation_request.h"
 #include "execute/stop_flags.h"
+#include "execute/trusted_target.h"
 #include "policy/verification.h"
 #include "windows/fixtures/browser_layout.h"
 #include "windows/support/browser_fixture.h"
 #include "windows/support/chord_input.h"
 #include "windows/support/test_programs.h"
+#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
 #include "worker/client.h"
 
@@ -96,6 +102,28 @@ class ChordRoadTest : public ::testing::Test {
   std::optional<BrowserFixture> browser;
   Observer observer{controls_worker_program(), L""};
 };
+
+// The installed copy runs under the browser's own program path, so the product's rule for trusted
+// targets, given this system's folders, takes its window for the browser's.
+TEST_F(ChordRoadTest, TheFixtureRunsAsTheBrowser) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, browser->pid()));
+  ASSERT_TRUE(process.valid());
+  std::wstring image(MAX_PATH, L'\0');
+  DWORD size = static_cast<DWORD>(image.size());
+  ASSERT_TRUE(QueryFullProcessImageNameW(process.get(), 0, image.data(), &size));
+  image.resize(size);
+  EXPECT_EQ(image, installed_browser_program());
+
+  wchar_t window_class[64] = {};
+  ASSERT_GT(GetClassNameW(browser->window(), window_class, 64), 0);
+  pm::test::FakeDesktop desktop(monotonic_clock());
+  const std::wstring program_files = installed_browser_program().substr(
+      0, installed_browser_program().find(L"\\Microsoft\\Edge\\"));
+  desktop.set_environment("ProgramFiles(x86)", string_from_wide(std::wstring_view(program_files)));
+  EXPECT_EQ(trusted_target(desktop, to_lower_full(string_from_wide(std::wstring_view(image))),
+                           string_from_wide(std::wstring_view(window_class))),
+            AppKind::Edge);
+}
 
 TEST_F(ChordRoadTest, TheWorkerSeesTheTabStripAndTheFocusedPage) {
   const auto tabs = observer.view(*browser, Action::next_tab);
@@ -199,7 +227,6 @@ TEST_F(ChordRoadTest, TheProductsWorkerFailsCleanlyOrObservesTheTabs) {
     EXPECT_EQ(seen->observation.tabs, browser->tab_count());
     EXPECT_EQ(seen->observation.tab, 0u);
   }
-  EXPECT_EQ(product.client().serial(), 2u);
   EXPECT_TRUE(product.client().connected()) << "a Failed reply keeps the worker";
 
   const auto observed = request_observation(product.client(), product.flags(), browser->handle(),

@@ -337,8 +337,12 @@ AutomationResult<ElementPtr> Win32ControlsAutomation::focused_element() {
 AutomationResult<std::unique_ptr<ElementArray>> Win32ControlsAutomation::find_all(
     AutomationElement& element, std::int32_t control_type) {
   auto* root = dynamic_cast<WindowElement*>(&element);
-  if (root == nullptr)
+  if (root == nullptr) {
+    // A tab item has no descendants; an element of another adapter is no element here.
+    if (dynamic_cast<TabItemElement*>(&element) == nullptr)
+      return fail("element of another automation");
     return std::unique_ptr<ElementArray>(std::make_unique<FoundArray>(std::vector<Found>{}));
+  }
   if (!IsWindow(root->window())) return fail("window gone");
 
   std::vector<HWND> descendants;

@@ -31,6 +31,9 @@ BrowserFixture::BrowserFixture(TestProcess process, HWND window, unsigned tabs) 
       page_(GetDlgItem(window, browser::PAGE_ID)) {}
 
 std::expected<BrowserFixture, std::string> BrowserFixture::start(unsigned tabs) {
+  if (tabs < 2 || tabs > browser::MAX_TABS)
+    return std::unexpected("the browser fixture shows 2 to " + std::to_string(browser::MAX_TABS) +
+                           " tabs");
   const std::wstring program = installed_browser_program();
   std::error_code error;
   if (!std::filesystem::is_regular_file(program, error))

@@ -28,7 +28,8 @@ inline constexpr std::chrono::milliseconds FIXTURE_CHANGE_LIMIT{5000};
 
 class BrowserFixture {
  public:
-  // Starts the installed copy with `tabs` tabs and waits for its window.
+  // Starts the installed copy with `tabs` tabs (2 to browser::MAX_TABS) and waits for its
+  // window.
   [[nodiscard]] static std::expected<BrowserFixture, std::string> start(
       unsigned tabs = browser::DEFAULT_TABS);
 

@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "windows/unique_handle.h"
 
