@@ -17,8 +17,8 @@ struct Digits {
 
 Digits shortest_digits(double magnitude) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude,
-                                       std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   Digits d;
   const char* p = buf;
   for (; p != end && *p != 'e'; ++p)

@@ -9,6 +9,7 @@
 
 #include "base/escape.h"
 #include "base/utf8.h"
+#include "json/messages.h"
 
 namespace pm {
 
@@ -132,17 +133,36 @@ JsonResult<std::uint16_t> JsonReader::decode_hex_escape() {
 JsonResult<void> JsonReader::parse_escape() {
   const int c = next();
   switch (c) {
-    case END: return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
-    case '"': scratch_ += '"'; return {};
-    case '\\': scratch_ += '\\'; return {};
-    case '/': scratch_ += '/'; return {};
-    case 'b': scratch_ += '\b'; return {};
-    case 'f': scratch_ += '\f'; return {};
-    case 'n': scratch_ += '\n'; return {};
-    case 'r': scratch_ += '\r'; return {};
-    case 't': scratch_ += '\t'; return {};
-    case 'u': break;
-    default: return std::unexpected(error(JSON_INVALID_ESCAPE));
+    case END:
+      return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error(JSON_INVALID_ESCAPE));
   }
   const auto first = decode_hex_escape();
   if (!first) return std::unexpected(first.error());
@@ -306,7 +326,8 @@ JsonResult<void> JsonReader::parse_ident(std::string_view rest) {
   for (const char expected : rest) {
     const int c = next();
     if (c == END) return std::unexpected(error(JSON_EOF_WHILE_PARSING_VALUE));
-    if (c != static_cast<unsigned char>(expected)) return std::unexpected(error(JSON_EXPECTED_IDENT));
+    if (c != static_cast<unsigned char>(expected))
+      return std::unexpected(error(JSON_EXPECTED_IDENT));
   }
   return {};
 }
@@ -330,8 +351,16 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
       found = "boolean `false`";
       break;
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
       const auto number = parse_number();
       if (!number) return number.error();
       found = describe_json_number(*number);
@@ -343,15 +372,16 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
       found = "string " + escape_debug(*s);
       break;
     }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
-    default: return peek_error(JSON_EXPECTED_VALUE);
+    case '[':
+      found = "sequence";
+      break;
+    case '{':
+      found = "map";
+      break;
+    default:
+      return peek_error(JSON_EXPECTED_VALUE);
   }
-  std::string message = "invalid type: ";
-  message += found;
-  message += ", expected ";
-  message += expected;
-  return error(message);
+  return error(json_invalid_type(found, expected));
 }
 
 // --- Skipping --------------------------------------------------------------------------------
@@ -359,30 +389,47 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
 JsonResult<void> JsonReader::skip_escape() {
   const int c = next();
   switch (c) {
-    case END: return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+    case END:
+      return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return {};
     case 'u': {
       // Any four hex digits will do: whether they pair up matters only to a reader of the text.
       const auto r = decode_hex_escape();
       if (!r) return std::unexpected(r.error());
       return {};
     }
-    default: return std::unexpected(error(JSON_INVALID_ESCAPE));
+    default:
+      return std::unexpected(error(JSON_INVALID_ESCAPE));
   }
 }
 
 JsonResult<void> JsonReader::skip_string() {
   eat();
   const std::size_t n = text_.size();
+  const std::size_t start = pos_;
+  unsigned char seen = 0;
   for (;;) {
     while (pos_ < n) {
-      const auto b = static_cast<unsigned char>(text_[pos_]);
-      if (b == '"' || b == '\\' || b < 0x20) break;
+      const unsigned char kind = STRING_BYTES[static_cast<unsigned char>(text_[pos_])];
+      if (kind == SPECIAL) break;
+      seen |= kind;
       ++pos_;
     }
     if (pos_ == n) return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
     if (text_[pos_] == '"') {
       ++pos_;
+      // Escapes are ASCII and decode to whole characters, so the raw bytes are UTF-8 exactly
+      // when the text they stand for is.
+      if (seen != 0 && !is_valid_utf8(text_.substr(start, pos_ - 1 - start)))
+        return std::unexpected(error(JSON_INVALID_CODE_POINT));
       return {};
     }
     if (text_[pos_] == '\\') {
@@ -425,7 +472,8 @@ JsonResult<void> JsonReader::skip_value() {
     const int c = skip_whitespace();
     bool opened = false;
     switch (c) {
-      case END: return std::unexpected(peek_error(JSON_EOF_WHILE_PARSING_VALUE));
+      case END:
+        return std::unexpected(peek_error(JSON_EOF_WHILE_PARSING_VALUE));
       case 'n':
         eat();
         if (auto r = parse_ident("ull"); !r) return r;
@@ -439,8 +487,16 @@ JsonResult<void> JsonReader::skip_value() {
         if (auto r = parse_ident("alse"); !r) return r;
         break;
       case '-':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
         if (auto r = skip_number(); !r) return r;
         break;
       case '"':
@@ -452,7 +508,8 @@ JsonResult<void> JsonReader::skip_value() {
         open.push_back(static_cast<char>(c));
         opened = true;
         break;
-      default: return std::unexpected(peek_error(JSON_EXPECTED_VALUE));
+      default:
+        return std::unexpected(peek_error(JSON_EXPECTED_VALUE));
     }
     if (open.empty()) return {};
     // After a value (or just inside a bracket): close brackets until a comma or a new element.
@@ -472,8 +529,8 @@ JsonResult<void> JsonReader::skip_value() {
         continue;
       }
       if (d == END)
-        return std::unexpected(peek_error(frame == '[' ? JSON_EOF_WHILE_PARSING_LIST
-                                                       : JSON_EOF_WHILE_PARSING_OBJECT));
+        return std::unexpected(
+            peek_error(frame == '[' ? JSON_EOF_WHILE_PARSING_LIST : JSON_EOF_WHILE_PARSING_OBJECT));
       if (accept_comma)
         return std::unexpected(peek_error(frame == '[' ? JSON_EXPECTED_LIST_COMMA_OR_END
                                                        : JSON_EXPECTED_OBJECT_COMMA_OR_END));

@@ -1,9 +1,10 @@
+#include "json/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "json/number.h"
-#include "json/reader.h"
 
 namespace pm {
 namespace {
@@ -85,8 +86,8 @@ TEST(JsonReader, InvalidTypeDescribesWhatWasFound) {
 
 TEST(JsonReader, SkipValue) {
   // Valid values are skipped whole, however deep, and the reader stands after them.
-  for (const std::string_view text :
-       {"1", "-0.5e+3", R"("x\ud800")", "[]", "{}", R"([1, {"a": [null, true, {"b": {}}]}, "z"])"}) {
+  for (const std::string_view text : {"1", "-0.5e+3", R"("x\ud800")", "[]", "{}",
+                                      R"([1, {"a": [null, true, {"b": {}}]}, "z"])"}) {
     JsonReader reader(text);
     EXPECT_TRUE(reader.skip_value().has_value()) << text;
     EXPECT_EQ(reader.offset(), text.size()) << text;
@@ -109,7 +110,10 @@ TEST(JsonReader, SkipValue) {
            Case{"{", "EOF while parsing an object at line 1 column 1"},
            Case{"01", "invalid number at line 1 column 2"},
            Case{"1.e", "invalid number at line 1 column 3"},
-           Case{"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
+           Case{"\"a\x01\"",
+                "control character (\\u0000-\\u001F) found while parsing a string at line 1 column "
+                "2"},
+           Case{"[\"\xC3\xA9\xC3\"]", "invalid unicode code point at line 1 column 6"},
            Case{"", "EOF while parsing a value at line 1 column 0"},
        }) {
     JsonReader reader(c.text);

@@ -1,0 +1,62 @@
+#pragma once
+// The values that record members hold, each read where the reader stands (blanks before it are
+// skipped), with the messages every record reader gives: "invalid type: {found}, expected {}"
+// for a value of the wrong kind, "invalid value: integer `{}`, expected u16" for an integer
+// outside the member's range. Every failure carries its position.
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "json/reader.h"
+
+namespace pm {
+
+[[nodiscard]] JsonResult<bool> read_json_bool(JsonReader& reader);
+
+// The decoded text; the view stays valid until the reader parses its next string.
+[[nodiscard]] JsonResult<std::string_view> read_json_string(JsonReader& reader);
+
+// True, with the null consumed, when the value is null; false, with nothing consumed, otherwise.
+[[nodiscard]] JsonResult<bool> read_json_null(JsonReader& reader);
+
+// A JSON integer (no fraction, no exponent) from 0 to `max`, or from `min` to `max`. A number
+// with a fraction or an exponent is of the wrong type; an integer outside the range, however many
+// digits it has, is a wrong value.
+[[nodiscard]] JsonResult<std::uint64_t> read_json_unsigned(JsonReader& reader, std::uint64_t max,
+                                                           std::string_view expected);
+[[nodiscard]] JsonResult<std::int64_t> read_json_signed(JsonReader& reader, std::int64_t min,
+                                                        std::int64_t max,
+                                                        std::string_view expected);
+
+template <class T>
+concept JsonInteger = std::integral<T> && !std::same_as<T, bool> && sizeof(T) <= 8;
+
+// "u16", "i32" and so on: the integer types as messages name them.
+template <JsonInteger T>
+inline constexpr std::string_view JSON_INTEGER_NAME = [] {
+  constexpr std::string_view unsigned_names[] = {"u8", "u16", "", "u32", "", "", "", "u64"};
+  constexpr std::string_view signed_names[] = {"i8", "i16", "", "i32", "", "", "", "i64"};
+  return (std::is_signed_v<T> ? signed_names : unsigned_names)[sizeof(T) - 1];
+}();
+
+template <JsonInteger T>
+[[nodiscard]] JsonResult<T> read_json_integer(JsonReader& reader) {
+  using Limits = std::numeric_limits<T>;
+  if constexpr (std::is_signed_v<T>) {
+    const auto value = read_json_signed(reader, Limits::min(), Limits::max(), JSON_INTEGER_NAME<T>);
+    if (!value) return std::unexpected(value.error());
+    return static_cast<T>(*value);
+  } else {
+    const auto value = read_json_unsigned(reader, Limits::max(), JSON_INTEGER_NAME<T>);
+    if (!value) return std::unexpected(value.error());
+    return static_cast<T>(*value);
+  }
+}
+
+// Skips one value of any kind, as a record does with a key it does not know. Unlike
+// JsonReader::skip_value each array or object takes a level, so a skipped value is held to the
+// same nesting bound as everything that is read, and its strings must be UTF-8 like any other.
+[[nodiscard]] JsonResult<void> skip_json_value_bounded(JsonReader& reader);
+
+}  // namespace pm
