@@ -82,6 +82,8 @@ std::string describe_json_number(const JsonNumber& number) {
       return "integer `" + std::to_string(number.unsigned_value) + "`";
     case JsonNumber::Kind::Negative:
       return "integer `" + std::to_string(number.negative_value) + "`";
+    case JsonNumber::Kind::Wide:
+      return "integer `" + std::string(number.wide_text) + "`";
     case JsonNumber::Kind::Float:
       break;
   }

@@ -243,6 +243,7 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
   std::uint64_t significand = 0;
   bool nonzero = false;
   bool is_float = false;
+  bool wide = false;
   constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
   if (first == '0') {
     if (is_digit(peek())) return std::unexpected(peek_error(JSON_INVALID_NUMBER));
@@ -251,9 +252,9 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
     nonzero = true;
     while (is_digit(peek())) {
       const auto digit = static_cast<std::uint64_t>(peek() - '0');
-      if (!is_float && (significand > MAX / 10 || (significand == MAX / 10 && digit > MAX % 10)))
-        is_float = true;  // too long for 64 bits: kept as a float
-      if (!is_float) significand = significand * 10 + digit;
+      if (!wide && (significand > MAX / 10 || (significand == MAX / 10 && digit > MAX % 10)))
+        wide = true;  // too long for 64 bits: an integer is then kept as its text
+      if (!wide) significand = significand * 10 + digit;
       eat();
     }
   } else {
@@ -295,20 +296,25 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
     }
   }
   JsonNumber number;
+  const std::string_view lexeme = text_.substr(start, pos_ - start);
   if (!is_float) {
-    if (positive) {
+    if (positive && !wide) {
       number.kind = JsonNumber::Kind::Unsigned;
       number.unsigned_value = significand;
       return number;
     }
-    if (significand != 0 && significand <= (MAX >> 1) + 1) {
+    if (!positive && !wide && significand != 0 && significand <= (MAX >> 1) + 1) {
       number.kind = JsonNumber::Kind::Negative;
       number.negative_value = static_cast<std::int64_t>(0 - significand);
       return number;
     }
-    // Negative zero and negative integers beyond 64 bits are floats.
+    if (significand != 0 || wide) {
+      number.kind = JsonNumber::Kind::Wide;
+      number.wide_text = lexeme;
+      return number;
+    }
+    // Negative zero has no integer of its own: it is the float.
   }
-  const std::string_view lexeme = text_.substr(start, pos_ - start);
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
   (void)ptr;

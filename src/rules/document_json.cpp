@@ -94,7 +94,9 @@ class JsonRulebookReader : public JsonRecordReader<JsonRulebookReader> {
             case JsonNumber::Kind::Unsigned:
               tree.add_unsigned(n->unsigned_value);
               break;
+            // Neither a negative nor a wider integer can be an action's code.
             case JsonNumber::Kind::Negative:
+            case JsonNumber::Kind::Wide:
               tree.add_signed();
               break;
             case JsonNumber::Kind::Float:

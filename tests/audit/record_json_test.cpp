@@ -177,6 +177,8 @@ TEST(ReadRecordJson, NumbersWhereAnIntegerBelongs) {
       {with("unix_seconds", "5e0"),
        "invalid type: floating point `5.0`, expected u64 at line 1 column 19"},
       {with("unix_seconds", "-5"), "invalid value: integer `-5`, expected u64 at line 1 column 18"},
+      {with("unix_seconds", "18446744073709551616"),
+       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 36"},
       {with("unix_seconds", "\"5\""),
        "invalid type: string \"5\", expected u64 at line 1 column 19"},
       {with("dispatch_us", "18.3"),

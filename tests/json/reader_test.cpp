@@ -39,9 +39,11 @@ TEST(JsonReader, NumbersKeepIntegersExact) {
   for (const Case& c : {
            Case{"0", "integer `0`"},
            Case{"18446744073709551615", "integer `18446744073709551615`"},
-           Case{"18446744073709551616", "floating point `1.8446744073709552e19`"},
+           // Integers beyond 64 bits stay integers, written with every digit.
+           Case{"18446744073709551616", "integer `18446744073709551616`"},
            Case{"-9223372036854775808", "integer `-9223372036854775808`"},
-           Case{"-9223372036854775809", "floating point `-9.223372036854776e18`"},
+           Case{"-9223372036854775809", "integer `-9223372036854775809`"},
+           Case{"-18446744073709551616", "integer `-18446744073709551616`"},
            Case{"-0", "floating point `-0.0`"},
            Case{"1.5", "floating point `1.5`"},
            Case{"1E2", "floating point `100.0`"},
@@ -59,8 +61,19 @@ TEST(JsonReader, NumbersKeepIntegersExact) {
     EXPECT_EQ(describe_json_number(*n), c.described) << c.text;
     EXPECT_EQ(reader.offset(), c.text.size()) << c.text;
   }
+  const std::string huge = "1" + std::string(400, '0');
+  JsonReader huge_integer(huge);
+  const auto n = huge_integer.parse_number();
+  ASSERT_TRUE(n.has_value()) << n.error().text();
+  EXPECT_EQ(describe_json_number(*n), "integer `" + huge + "`");
+  // Only a float can be out of range.
   JsonReader too_large("1e99999999999");
   EXPECT_EQ(too_large.parse_number().error().text(), "number out of range at line 1 column 12");
+  for (const std::string& text : {huge + ".0", huge + "e0"}) {
+    JsonReader huge_float(text);
+    EXPECT_EQ(huge_float.parse_number().error().text(), "number out of range at line 1 column 403")
+        << text;
+  }
 }
 
 TEST(JsonReader, InvalidTypeDescribesWhatWasFound) {
