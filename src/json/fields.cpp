@@ -5,68 +5,47 @@
 
 namespace pm {
 
-namespace {
+namespace json_fields_detail {
 
-[[nodiscard]] JsonError eof_in_value(const JsonReader& reader) {
-  return reader.peek_error(JSON_EOF_WHILE_PARSING_VALUE);
+JsonError wrong_kind(JsonReader& reader, std::string_view expected) {
+  if (reader.peek() == JsonReader::END) return reader.peek_error(JSON_EOF_WHILE_PARSING_VALUE);
+  return reader.invalid_type(expected);
 }
 
-// At a number where an integer of `expected` belongs; a value of another kind is described.
-[[nodiscard]] JsonResult<JsonNumber> read_number(JsonReader& reader, std::string_view expected) {
-  const int c = reader.skip_whitespace();
-  if (c == JsonReader::END) return std::unexpected(eof_in_value(reader));
-  if (c != '-' && (c < '0' || c > '9')) return std::unexpected(reader.invalid_type(expected));
-  return reader.parse_number();
-}
-
-[[nodiscard]] JsonError out_of_range(const JsonReader& reader, const JsonNumber& number,
-                                     std::string_view expected) {
+JsonError out_of_range(const JsonReader& reader, const JsonNumber& number,
+                       std::string_view expected) {
   const std::string found = describe_json_number(number);
   if (number.kind == JsonNumber::Kind::Float)
     return reader.error(json_invalid_type(found, expected));
   return reader.error(json_invalid_value(found, expected));
 }
 
-}  // namespace
+JsonError not_unsigned(JsonReader& reader, std::string_view expected) {
+  if (reader.peek() != '-') return wrong_kind(reader, expected);
+  const auto number = reader.parse_number();
+  if (!number) return number.error();
+  return out_of_range(reader, *number, expected);
+}
+
+}  // namespace json_fields_detail
+
+using json_fields_detail::out_of_range;
+using json_fields_detail::wrong_kind;
 
 JsonResult<bool> read_json_bool(JsonReader& reader) {
   const int c = reader.skip_whitespace();
-  if (c == 't' || c == 'f') {
-    reader.eat();
-    if (auto word = reader.parse_ident(c == 't' ? "rue" : "alse"); !word)
-      return std::unexpected(word.error());
-    return c == 't';
-  }
-  if (c == JsonReader::END) return std::unexpected(eof_in_value(reader));
-  return std::unexpected(reader.invalid_type("a boolean"));
-}
-
-JsonResult<std::string_view> read_json_string(JsonReader& reader) {
-  const int c = reader.skip_whitespace();
-  if (c == '"') return reader.parse_string();
-  if (c == JsonReader::END) return std::unexpected(eof_in_value(reader));
-  return std::unexpected(reader.invalid_type("a string"));
-}
-
-JsonResult<bool> read_json_null(JsonReader& reader) {
-  if (reader.skip_whitespace() != 'n') return false;
+  if (c != 't' && c != 'f') return std::unexpected(wrong_kind(reader, "a boolean"));
   reader.eat();
-  if (auto word = reader.parse_ident("ull"); !word) return std::unexpected(word.error());
-  return true;
-}
-
-JsonResult<std::uint64_t> read_json_unsigned(JsonReader& reader, std::uint64_t max,
-                                             std::string_view expected) {
-  const auto number = read_number(reader, expected);
-  if (!number) return std::unexpected(number.error());
-  if (number->kind == JsonNumber::Kind::Unsigned && number->unsigned_value <= max)
-    return number->unsigned_value;
-  return std::unexpected(out_of_range(reader, *number, expected));
+  if (auto word = reader.parse_ident(c == 't' ? "rue" : "alse"); !word)
+    return std::unexpected(word.error());
+  return c == 't';
 }
 
 JsonResult<std::int64_t> read_json_signed(JsonReader& reader, std::int64_t min, std::int64_t max,
                                           std::string_view expected) {
-  const auto number = read_number(reader, expected);
+  const int c = reader.skip_whitespace();
+  if (c != '-' && (c < '0' || c > '9')) return std::unexpected(wrong_kind(reader, expected));
+  const auto number = reader.parse_number();
   if (!number) return std::unexpected(number.error());
   if (number->kind == JsonNumber::Kind::Unsigned &&
       number->unsigned_value <= static_cast<std::uint64_t>(max))

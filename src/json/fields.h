@@ -12,19 +12,50 @@
 
 namespace pm {
 
+namespace json_fields_detail {
+
+// Where a value of `expected` belongs and the reader stands before something else: the end of the
+// text, a value of another kind ("invalid type"), or the syntax error met reading it.
+[[nodiscard]] JsonError wrong_kind(JsonReader& reader, std::string_view expected);
+// After a number that is no integer of the range.
+[[nodiscard]] JsonError out_of_range(const JsonReader& reader, const JsonNumber& number,
+                                     std::string_view expected);
+// Where an unsigned integer belongs and the reader stands before anything but a digit.
+[[nodiscard]] JsonError not_unsigned(JsonReader& reader, std::string_view expected);
+
+}  // namespace json_fields_detail
+
 [[nodiscard]] JsonResult<bool> read_json_bool(JsonReader& reader);
 
 // The decoded text; the view stays valid until the reader parses its next string.
-[[nodiscard]] JsonResult<std::string_view> read_json_string(JsonReader& reader);
+[[nodiscard]] inline JsonResult<std::string_view> read_json_string(JsonReader& reader) {
+  if (reader.skip_whitespace() == '"') return reader.parse_string();
+  return std::unexpected(json_fields_detail::wrong_kind(reader, "a string"));
+}
 
 // True, with the null consumed, when the value is null; false, with nothing consumed, otherwise.
-[[nodiscard]] JsonResult<bool> read_json_null(JsonReader& reader);
+[[nodiscard]] inline JsonResult<bool> read_json_null(JsonReader& reader) {
+  if (reader.skip_whitespace() != 'n') return false;
+  reader.eat();
+  if (auto word = reader.parse_ident("ull"); !word) return std::unexpected(word.error());
+  return true;
+}
 
 // A JSON integer (no fraction, no exponent) from 0 to `max`, or from `min` to `max`. A number
 // with a fraction or an exponent is of the wrong type; an integer outside the range, however many
 // digits it has, is a wrong value.
-[[nodiscard]] JsonResult<std::uint64_t> read_json_unsigned(JsonReader& reader, std::uint64_t max,
-                                                           std::string_view expected);
+[[nodiscard]] inline JsonResult<std::uint64_t> read_json_unsigned(JsonReader& reader,
+                                                                  std::uint64_t max,
+                                                                  std::string_view expected) {
+  const int c = reader.skip_whitespace();
+  if (c < '0' || c > '9')
+    return std::unexpected(json_fields_detail::not_unsigned(reader, expected));
+  const auto number = reader.parse_number();
+  if (!number) return std::unexpected(number.error());
+  if (number->kind == JsonNumber::Kind::Unsigned && number->unsigned_value <= max)
+    return number->unsigned_value;
+  return std::unexpected(json_fields_detail::out_of_range(reader, *number, expected));
+}
 [[nodiscard]] JsonResult<std::int64_t> read_json_signed(JsonReader& reader, std::int64_t min,
                                                         std::int64_t max,
                                                         std::string_view expected);

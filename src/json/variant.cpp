@@ -1,27 +1,34 @@
 #include "json/variant.h"
 
+#include <optional>
+
 #include "json/messages.h"
 
 namespace pm {
 
 namespace {
 
+[[nodiscard]] std::optional<std::size_t> find_name(
+    std::string_view name, std::span<const std::string_view> names) noexcept {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return i;
+  return std::nullopt;
+}
+
 // The name in a string; an unknown name is reported at its closing quote.
 [[nodiscard]] JsonResult<std::size_t> read_name(JsonReader& reader,
                                                 std::span<const std::string_view> names) {
   const auto name = reader.parse_string();
   if (!name) return std::unexpected(name.error());
-  const auto index = json_variant_index(*name, names);
-  if (!index) return std::unexpected(reader.error(index.error()));
-  return *index;
+  if (const auto index = find_name(*name, names)) return *index;
+  return std::unexpected(reader.error(json_unknown_variant(*name, names)));
 }
 
 }  // namespace
 
 std::expected<std::size_t, std::string> json_variant_index(
     std::string_view name, std::span<const std::string_view> names) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return i;
+  if (const auto index = find_name(name, names)) return *index;
   return std::unexpected(json_unknown_variant(name, names));
 }
 
@@ -68,6 +75,13 @@ JsonResult<void> end_json_variant(JsonReader& reader) {
   // Only blanks and the closing brace may follow: a second key is no value of the variant.
   if (e == JsonReader::END) return std::unexpected(reader.error(JSON_EOF_WHILE_PARSING_OBJECT));
   return std::unexpected(reader.error(JSON_EXPECTED_VALUE));
+}
+
+JsonResult<std::size_t> read_json_unit_variant_index(JsonReader& reader,
+                                                     std::span<const std::string_view> names) {
+  // The name alone is the form that is written, and so the one to read first.
+  if (reader.skip_whitespace() == '"') return read_name(reader, names);
+  return read_json_variant(reader, {}, names, 0, [](std::size_t) { return JsonResult<void>{}; });
 }
 
 }  // namespace pm

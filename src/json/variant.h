@@ -63,11 +63,13 @@ template <class ReadPayload>
 }
 
 // A variant of an enumeration whose variants carry nothing, such as an action or an outcome.
+[[nodiscard]] JsonResult<std::size_t> read_json_unit_variant_index(
+    JsonReader& reader, std::span<const std::string_view> names);
+
 template <class Enum>
 [[nodiscard]] JsonResult<Enum> read_json_unit_variant(JsonReader& reader,
                                                       std::span<const std::string_view> names) {
-  const auto index =
-      read_json_variant(reader, {}, names, 0, [](std::size_t) { return JsonResult<void>{}; });
+  const auto index = read_json_unit_variant_index(reader, names);
   if (!index) return std::unexpected(index.error());
   return static_cast<Enum>(*index);
 }
