@@ -1,6 +1,7 @@
 // A rules worker in its own process, over the same kind of byte streams the desktop uses: the
 // round trip of one Route request, and the cold start from spawning to the first Loaded of the
-// starter rulebook. Both report their median and 99th percentile as counters.
+// starter rulebook. Both report their median and 99th percentile as counters. The frame bodies'
+// JSON reader alone is timed on the frames that carry the most fields and the most text.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "rules/starter.h"
 #include "support/spawner_posix.h"
 #include "worker/frame.h"
+#include "worker/protocol_json.h"
 
 namespace {
 
@@ -103,5 +105,44 @@ void BM_ColdStartToLoaded(benchmark::State& state) {
   report(state, std::move(samples));
 }
 BENCHMARK(BM_ColdStartToLoaded)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+template <class Frame>
+std::string body_of(const Frame& frame) {
+  std::string body;
+  pm::write_frame_json(frame, body);
+  return body;
+}
+
+void BM_ReadViewReply(benchmark::State& state) {
+  pm::Observation o;
+  o.editable = true;
+  o.focus = pm::FocusKind::Address;
+  o.tab = 3;
+  o.tabs = 12;
+  o.tab_set = 12345678901234567890ULL;
+  o.zoom = 110;
+  o.scroll = 5000;
+  const std::string body = body_of(pm::ReplyFrame{41, pm::ViewReply{o}});
+  for (auto _ : state) {
+    auto frame = pm::read_reply_json(body);
+    if (!frame) return state.SkipWithError(frame.error().text().c_str());
+    benchmark::DoNotOptimize(frame);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_ReadViewReply);
+
+void BM_ReadLoadRequest(benchmark::State& state) {
+  std::string text;
+  while (text.size() < 131072 - 256) text += pm::STARTER_RULEBOOK;
+  const std::string body = body_of(pm::RequestFrame{7, pm::LoadRequest{std::move(text)}});
+  for (auto _ : state) {
+    auto frame = pm::read_request_json(body);
+    if (!frame) return state.SkipWithError(frame.error().text().c_str());
+    benchmark::DoNotOptimize(frame);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_ReadLoadRequest);
 
 }  // namespace

@@ -1,27 +1,11 @@
 #include "audit/record.h"
 
+#include "json/variant.h"
 #include "json/writer.h"
 #include "policy/action_json.h"
 
 namespace pm {
 namespace {
-
-template <typename T, std::size_t N>
-std::expected<T, std::string> from_name(std::string_view name,
-                                        const std::array<std::string_view, N>& names) {
-  for (std::size_t i = 0; i < N; ++i)
-    if (names[i] == name) return static_cast<T>(i);
-  std::string message = "unknown variant `";
-  message.append(name);
-  message += "`, expected one of ";
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i) message += ", ";
-    message += '`';
-    message.append(names[i]);
-    message += '`';
-  }
-  return std::unexpected(std::move(message));
-}
 
 // No name needs escaping.
 void append_name(std::string& out, std::string_view name) {
@@ -33,11 +17,11 @@ void append_name(std::string& out, std::string_view name) {
 }  // namespace
 
 std::expected<Outcome, std::string> outcome_from_name(std::string_view name) {
-  return from_name<Outcome>(name, OUTCOME_NAMES);
+  return json_variant_from_name<Outcome>(name, OUTCOME_NAMES);
 }
 
 std::expected<TriggerKind, std::string> trigger_kind_from_name(std::string_view name) {
-  return from_name<TriggerKind>(name, TRIGGER_KIND_NAMES);
+  return json_variant_from_name<TriggerKind>(name, TRIGGER_KIND_NAMES);
 }
 
 void write_record_json(const Record& record, std::string& out) {

@@ -17,8 +17,8 @@ struct Digits {
 
 Digits shortest_digits(double magnitude) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude,
-                                       std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   Digits d;
   const char* p = buf;
   for (; p != end && *p != 'e'; ++p)
@@ -82,6 +82,8 @@ std::string describe_json_number(const JsonNumber& number) {
       return "integer `" + std::to_string(number.unsigned_value) + "`";
     case JsonNumber::Kind::Negative:
       return "integer `" + std::to_string(number.negative_value) + "`";
+    case JsonNumber::Kind::Wide:
+      return "integer `" + std::string(number.wide_text) + "`";
     case JsonNumber::Kind::Float:
       break;
   }

@@ -9,6 +9,7 @@
 
 #include "base/escape.h"
 #include "base/utf8.h"
+#include "json/messages.h"
 
 namespace pm {
 
@@ -132,17 +133,36 @@ JsonResult<std::uint16_t> JsonReader::decode_hex_escape() {
 JsonResult<void> JsonReader::parse_escape() {
   const int c = next();
   switch (c) {
-    case END: return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
-    case '"': scratch_ += '"'; return {};
-    case '\\': scratch_ += '\\'; return {};
-    case '/': scratch_ += '/'; return {};
-    case 'b': scratch_ += '\b'; return {};
-    case 'f': scratch_ += '\f'; return {};
-    case 'n': scratch_ += '\n'; return {};
-    case 'r': scratch_ += '\r'; return {};
-    case 't': scratch_ += '\t'; return {};
-    case 'u': break;
-    default: return std::unexpected(error(JSON_INVALID_ESCAPE));
+    case END:
+      return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
+    case '"':
+      scratch_ += '"';
+      return {};
+    case '\\':
+      scratch_ += '\\';
+      return {};
+    case '/':
+      scratch_ += '/';
+      return {};
+    case 'b':
+      scratch_ += '\b';
+      return {};
+    case 'f':
+      scratch_ += '\f';
+      return {};
+    case 'n':
+      scratch_ += '\n';
+      return {};
+    case 'r':
+      scratch_ += '\r';
+      return {};
+    case 't':
+      scratch_ += '\t';
+      return {};
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error(JSON_INVALID_ESCAPE));
   }
   const auto first = decode_hex_escape();
   if (!first) return std::unexpected(first.error());
@@ -223,6 +243,7 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
   std::uint64_t significand = 0;
   bool nonzero = false;
   bool is_float = false;
+  bool wide = false;
   constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
   if (first == '0') {
     if (is_digit(peek())) return std::unexpected(peek_error(JSON_INVALID_NUMBER));
@@ -231,9 +252,9 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
     nonzero = true;
     while (is_digit(peek())) {
       const auto digit = static_cast<std::uint64_t>(peek() - '0');
-      if (!is_float && (significand > MAX / 10 || (significand == MAX / 10 && digit > MAX % 10)))
-        is_float = true;  // too long for 64 bits: kept as a float
-      if (!is_float) significand = significand * 10 + digit;
+      if (!wide && (significand > MAX / 10 || (significand == MAX / 10 && digit > MAX % 10)))
+        wide = true;  // too long for 64 bits: an integer is then kept as its text
+      if (!wide) significand = significand * 10 + digit;
       eat();
     }
   } else {
@@ -275,20 +296,25 @@ JsonResult<JsonNumber> JsonReader::parse_number() {
     }
   }
   JsonNumber number;
+  const std::string_view lexeme = text_.substr(start, pos_ - start);
   if (!is_float) {
-    if (positive) {
+    if (positive && !wide) {
       number.kind = JsonNumber::Kind::Unsigned;
       number.unsigned_value = significand;
       return number;
     }
-    if (significand != 0 && significand <= (MAX >> 1) + 1) {
+    if (!positive && !wide && significand != 0 && significand <= (MAX >> 1) + 1) {
       number.kind = JsonNumber::Kind::Negative;
       number.negative_value = static_cast<std::int64_t>(0 - significand);
       return number;
     }
-    // Negative zero and negative integers beyond 64 bits are floats.
+    if (significand != 0 || wide) {
+      number.kind = JsonNumber::Kind::Wide;
+      number.wide_text = lexeme;
+      return number;
+    }
+    // Negative zero has no integer of its own: it is the float.
   }
-  const std::string_view lexeme = text_.substr(start, pos_ - start);
   double value = 0.0;
   const auto [ptr, ec] = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
   (void)ptr;
@@ -306,7 +332,8 @@ JsonResult<void> JsonReader::parse_ident(std::string_view rest) {
   for (const char expected : rest) {
     const int c = next();
     if (c == END) return std::unexpected(error(JSON_EOF_WHILE_PARSING_VALUE));
-    if (c != static_cast<unsigned char>(expected)) return std::unexpected(error(JSON_EXPECTED_IDENT));
+    if (c != static_cast<unsigned char>(expected))
+      return std::unexpected(error(JSON_EXPECTED_IDENT));
   }
   return {};
 }
@@ -330,8 +357,16 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
       found = "boolean `false`";
       break;
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': {
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': {
       const auto number = parse_number();
       if (!number) return number.error();
       found = describe_json_number(*number);
@@ -343,15 +378,16 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
       found = "string " + escape_debug(*s);
       break;
     }
-    case '[': found = "sequence"; break;
-    case '{': found = "map"; break;
-    default: return peek_error(JSON_EXPECTED_VALUE);
+    case '[':
+      found = "sequence";
+      break;
+    case '{':
+      found = "map";
+      break;
+    default:
+      return peek_error(JSON_EXPECTED_VALUE);
   }
-  std::string message = "invalid type: ";
-  message += found;
-  message += ", expected ";
-  message += expected;
-  return error(message);
+  return error(json_invalid_type(found, expected));
 }
 
 // --- Skipping --------------------------------------------------------------------------------
@@ -359,30 +395,47 @@ JsonError JsonReader::invalid_type(std::string_view expected) {
 JsonResult<void> JsonReader::skip_escape() {
   const int c = next();
   switch (c) {
-    case END: return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
-    case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+    case END:
+      return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
+    case '"':
+    case '\\':
+    case '/':
+    case 'b':
+    case 'f':
+    case 'n':
+    case 'r':
+    case 't':
+      return {};
     case 'u': {
       // Any four hex digits will do: whether they pair up matters only to a reader of the text.
       const auto r = decode_hex_escape();
       if (!r) return std::unexpected(r.error());
       return {};
     }
-    default: return std::unexpected(error(JSON_INVALID_ESCAPE));
+    default:
+      return std::unexpected(error(JSON_INVALID_ESCAPE));
   }
 }
 
 JsonResult<void> JsonReader::skip_string() {
   eat();
   const std::size_t n = text_.size();
+  const std::size_t start = pos_;
+  unsigned char seen = 0;
   for (;;) {
     while (pos_ < n) {
-      const auto b = static_cast<unsigned char>(text_[pos_]);
-      if (b == '"' || b == '\\' || b < 0x20) break;
+      const unsigned char kind = STRING_BYTES[static_cast<unsigned char>(text_[pos_])];
+      if (kind == SPECIAL) break;
+      seen |= kind;
       ++pos_;
     }
     if (pos_ == n) return std::unexpected(error(JSON_EOF_WHILE_PARSING_STRING));
     if (text_[pos_] == '"') {
       ++pos_;
+      // Escapes are ASCII and decode to whole characters, so the raw bytes are UTF-8 exactly
+      // when the text they stand for is.
+      if (seen != 0 && !is_valid_utf8(text_.substr(start, pos_ - 1 - start)))
+        return std::unexpected(error(JSON_INVALID_CODE_POINT));
       return {};
     }
     if (text_[pos_] == '\\') {
@@ -425,7 +478,8 @@ JsonResult<void> JsonReader::skip_value() {
     const int c = skip_whitespace();
     bool opened = false;
     switch (c) {
-      case END: return std::unexpected(peek_error(JSON_EOF_WHILE_PARSING_VALUE));
+      case END:
+        return std::unexpected(peek_error(JSON_EOF_WHILE_PARSING_VALUE));
       case 'n':
         eat();
         if (auto r = parse_ident("ull"); !r) return r;
@@ -439,8 +493,16 @@ JsonResult<void> JsonReader::skip_value() {
         if (auto r = parse_ident("alse"); !r) return r;
         break;
       case '-':
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
         if (auto r = skip_number(); !r) return r;
         break;
       case '"':
@@ -452,7 +514,8 @@ JsonResult<void> JsonReader::skip_value() {
         open.push_back(static_cast<char>(c));
         opened = true;
         break;
-      default: return std::unexpected(peek_error(JSON_EXPECTED_VALUE));
+      default:
+        return std::unexpected(peek_error(JSON_EXPECTED_VALUE));
     }
     if (open.empty()) return {};
     // After a value (or just inside a bracket): close brackets until a comma or a new element.
@@ -472,8 +535,8 @@ JsonResult<void> JsonReader::skip_value() {
         continue;
       }
       if (d == END)
-        return std::unexpected(peek_error(frame == '[' ? JSON_EOF_WHILE_PARSING_LIST
-                                                       : JSON_EOF_WHILE_PARSING_OBJECT));
+        return std::unexpected(
+            peek_error(frame == '[' ? JSON_EOF_WHILE_PARSING_LIST : JSON_EOF_WHILE_PARSING_OBJECT));
       if (accept_comma)
         return std::unexpected(peek_error(frame == '[' ? JSON_EXPECTED_LIST_COMMA_OR_END
                                                        : JSON_EXPECTED_OBJECT_COMMA_OR_END));

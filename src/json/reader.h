@@ -116,7 +116,8 @@ class JsonReader {
   // "invalid type: {found}, expected {expected}" where the reader then stands (or the syntax
   // error met on the way).
   [[nodiscard]] JsonError invalid_type(std::string_view expected);
-  // Any one value, however deeply nested (no levels are taken), checked for syntax only.
+  // Any one value, however deeply nested (no levels are taken), checked for syntax and for UTF-8
+  // in its strings; escapes are not decoded.
   [[nodiscard]] JsonResult<void> skip_value();
 
   // --- Structure ---------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 #include "policy/action_json.h"
 
-#include "json/unit_variant.h"
+#include "json/variant.h"
 
 namespace pm {
 
 JsonResult<Action> read_action_json(JsonReader& reader) {
-  return read_unit_variant_json<Action>(reader, action_from_name);
+  return read_json_unit_variant<Action>(reader, ACTION_NAMES);
 }
 
 void write_action_json(Action action, std::string& out) {

@@ -1,62 +1,95 @@
 #pragma once
-// What the two rulebook readers share about each record: its keys in order, which are required
-// and which are filled when absent, and its names in messages.
-#include <array>
-#include <cstddef>
+// The rulebook's records as both readers see them: one table per record of its keys in order,
+// the member each fills and whether it is required. The JSON reader reads through the tables;
+// the YAML reader takes their names, masks and messages (RecordShape).
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "json/record_shape.h"
+#include "rules/document.h"
 
 namespace pm {
 
-struct RecordShape {
-  std::string_view name;        // "struct Trigger"
-  std::string_view array_name;  // "struct Trigger with 4 elements"; empty: no array form
-  const std::string_view* keys;
-  std::size_t key_count;
-  std::uint32_t required;  // bit i: key i must be given
-  std::uint32_t filled;    // bit i: key i is filled when absent
-
-  [[nodiscard]] std::optional<std::size_t> find(std::string_view key) const noexcept {
-    for (std::size_t i = 0; i < key_count; ++i)
-      if (keys[i] == key) return i;
-    return std::nullopt;
-  }
-  [[nodiscard]] std::string unknown_field(std::string_view key) const;
-  [[nodiscard]] std::string duplicate_field(std::size_t index) const;
-  // The first required key (in key order) that `seen` lacks, as "missing field `{}`".
-  [[nodiscard]] std::optional<std::string> missing_field(std::uint32_t seen) const;
-  [[nodiscard]] std::string invalid_length(std::size_t index) const;
+enum class DocumentKey : std::uint8_t {
+  version,
+  palette,
+  retention_days,
+  capture_fps,
+  exclude,
+  rules
 };
+enum class DefinitionKey : std::uint8_t {
+  id,
+  trigger,
+  when,
+  shortcut,
+  action,
+  steps,
+  expect,
+  enabled
+};
+enum class TriggerKey : std::uint8_t { exact, aliases, regex, sequence };
+enum class ScopeKey : std::uint8_t { app, window };
+enum class ExpectationKey : std::uint8_t { active_tab };
+enum class ExclusionsKey : std::uint8_t { apps, titles };
+
+// A JSON rulebook is always an object.
+inline constexpr JsonShape DOCUMENT_SHAPE{
+    "struct Document",
+    JsonForms::object_only,
+    JsonKey{DocumentKey::version, "version", &Document::version, JsonNeed::required},
+    JsonKey{DocumentKey::palette, "palette", &Document::palette, JsonNeed::optional},
+    JsonKey{DocumentKey::retention_days, "retention_days", &Document::retention_days,
+            JsonNeed::optional},
+    JsonKey{DocumentKey::capture_fps, "capture_fps", &Document::capture_fps, JsonNeed::optional},
+    JsonKey{DocumentKey::exclude, "exclude", &Document::exclude, JsonNeed::optional},
+    JsonKey{DocumentKey::rules, "rules", &Document::rules, JsonNeed::required}};
+
+inline constexpr JsonShape DEFINITION_SHAPE{
+    "struct Definition",
+    JsonKey{DefinitionKey::id, "id", &Definition::id, JsonNeed::required},
+    JsonKey{DefinitionKey::trigger, "trigger", &Definition::trigger, JsonNeed::required},
+    JsonKey{DefinitionKey::when, "when", &Definition::when, JsonNeed::optional},
+    JsonKey{DefinitionKey::shortcut, "shortcut", &Definition::shortcut, JsonNeed::optional},
+    JsonKey{DefinitionKey::action, "action", &Definition::action, JsonNeed::optional},
+    JsonKey{DefinitionKey::steps, "steps", &Definition::steps, JsonNeed::optional},
+    JsonKey{DefinitionKey::expect, "expect", &Definition::expect, JsonNeed::optional},
+    JsonKey{DefinitionKey::enabled, "enabled", &Definition::enabled, JsonNeed::optional}};
+
+inline constexpr JsonShape TRIGGER_SHAPE{
+    "struct Trigger", JsonKey{TriggerKey::exact, "exact", &Trigger::exact, JsonNeed::required},
+    JsonKey{TriggerKey::aliases, "aliases", &Trigger::aliases, JsonNeed::optional},
+    JsonKey{TriggerKey::regex, "regex", &Trigger::regex, JsonNeed::optional},
+    JsonKey{TriggerKey::sequence, "sequence", &Trigger::sequence, JsonNeed::optional}};
+
+inline constexpr JsonShape SCOPE_SHAPE{
+    "struct Scope", JsonKey{ScopeKey::app, "app", &Scope::app, JsonNeed::required},
+    JsonKey{ScopeKey::window, "window", &Scope::window, JsonNeed::optional}};
+
+inline constexpr JsonShape EXPECTATION_SHAPE{"struct Expectation",
+                                             JsonKey{ExpectationKey::active_tab, "active_tab",
+                                                     &Expectation::active_tab, JsonNeed::required}};
+
+inline constexpr JsonShape EXCLUSIONS_SHAPE{
+    "struct Exclusions",
+    JsonKey{ExclusionsKey::apps, "apps", &Exclusions::apps, JsonNeed::optional},
+    JsonKey{ExclusionsKey::titles, "titles", &Exclusions::titles, JsonNeed::optional}};
+
+// Keys, masks and messages of each record, for a reader that picks members itself.
+using RecordShape = RecordKeys;
 
 namespace shape {
 
-inline constexpr std::array<std::string_view, 6> DOCUMENT_KEYS = {
-    "version", "palette", "retention_days", "capture_fps", "exclude", "rules"};
-inline constexpr std::array<std::string_view, 8> DEFINITION_KEYS = {
-    "id", "trigger", "when", "shortcut", "action", "steps", "expect", "enabled"};
-inline constexpr std::array<std::string_view, 4> TRIGGER_KEYS = {"exact", "aliases", "regex",
-                                                                 "sequence"};
-inline constexpr std::array<std::string_view, 2> SCOPE_KEYS = {"app", "window"};
-inline constexpr std::array<std::string_view, 1> EXPECTATION_KEYS = {"active_tab"};
-inline constexpr std::array<std::string_view, 2> EXCLUSIONS_KEYS = {"apps", "titles"};
-
-inline constexpr RecordShape DOCUMENT{"struct Document", "", DOCUMENT_KEYS.data(),
-                                      DOCUMENT_KEYS.size(), 0b100001, 0b010000};
-inline constexpr RecordShape DEFINITION{"struct Definition", "struct Definition with 8 elements",
-                                        DEFINITION_KEYS.data(), DEFINITION_KEYS.size(), 0b11, 0};
-inline constexpr RecordShape TRIGGER{"struct Trigger", "struct Trigger with 4 elements",
-                                     TRIGGER_KEYS.data(), TRIGGER_KEYS.size(), 0b1, 0b10};
-inline constexpr RecordShape SCOPE{"struct Scope", "struct Scope with 2 elements",
-                                   SCOPE_KEYS.data(), SCOPE_KEYS.size(), 0b1, 0};
-inline constexpr RecordShape EXPECTATION{"struct Expectation", "struct Expectation with 1 element",
-                                         EXPECTATION_KEYS.data(), EXPECTATION_KEYS.size(), 0b1, 0};
-inline constexpr RecordShape EXCLUSIONS{"struct Exclusions", "struct Exclusions with 2 elements",
-                                        EXCLUSIONS_KEYS.data(), EXCLUSIONS_KEYS.size(), 0, 0b11};
+inline constexpr RecordShape DOCUMENT = DOCUMENT_SHAPE.keys();
+inline constexpr RecordShape DEFINITION = DEFINITION_SHAPE.keys();
+inline constexpr RecordShape TRIGGER = TRIGGER_SHAPE.keys();
+inline constexpr RecordShape SCOPE = SCOPE_SHAPE.keys();
+inline constexpr RecordShape EXPECTATION = EXPECTATION_SHAPE.keys();
+inline constexpr RecordShape EXCLUSIONS = EXCLUSIONS_SHAPE.keys();
 
 }  // namespace shape
 
-inline constexpr std::string_view SPEC_MISMATCH = "data did not match any variant of untagged enum Spec";
+inline constexpr std::string_view SPEC_MISMATCH =
+    "data did not match any variant of untagged enum Spec";
 
 }  // namespace pm

@@ -23,8 +23,4 @@ void write_frame_json(const ReplyFrame& frame, std::string& out);
 [[nodiscard]] JsonResult<AppKind> read_app_kind_json(JsonReader& reader);
 [[nodiscard]] JsonResult<FocusKind> read_focus_kind_json(JsonReader& reader);
 
-// Skips one value of any kind. Unlike JsonReader::skip_value each array or object takes a level,
-// so a skipped value is held to the same nesting bound as everything else that is read.
-[[nodiscard]] JsonResult<void> skip_json_value_bounded(JsonReader& reader);
-
 }  // namespace pm

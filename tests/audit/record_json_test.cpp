@@ -168,6 +168,29 @@ TEST(ReadRecordJson, RefusedLines) {
   }
 }
 
+// Numbers where an unsigned 64-bit member belongs read as the rulebook reads its integers: a
+// fraction or an exponent is a value of the wrong type, a negative integer a wrong value.
+TEST(ReadRecordJson, NumbersWhereAnIntegerBelongs) {
+  const std::pair<Members, std::string_view> cases[] = {
+      {with("unix_seconds", "5.5"),
+       "invalid type: floating point `5.5`, expected u64 at line 1 column 19"},
+      {with("unix_seconds", "5e0"),
+       "invalid type: floating point `5.0`, expected u64 at line 1 column 19"},
+      {with("unix_seconds", "-5"), "invalid value: integer `-5`, expected u64 at line 1 column 18"},
+      {with("unix_seconds", "18446744073709551616"),
+       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 36"},
+      {with("unix_seconds", "\"5\""),
+       "invalid type: string \"5\", expected u64 at line 1 column 19"},
+      {with("dispatch_us", "18.3"),
+       "invalid type: floating point `18.3`, expected u64 at line 1 column 146"},
+  };
+  for (const auto& [members, message] : cases) {
+    const auto read = read_record_json(object(members));
+    ASSERT_FALSE(read.has_value()) << object(members);
+    EXPECT_EQ(read.error().text(), message) << object(members);
+  }
+}
+
 TEST(ReadNamedJson, OutcomeAndTriggerAtTheReaderPosition) {
   JsonReader outcomes(R"( "unverified" {"failed":null} "nope")");
   EXPECT_EQ(read_outcome_json(outcomes), Outcome::unverified);

@@ -1,9 +1,10 @@
+#include "json/reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "json/number.h"
-#include "json/reader.h"
 
 namespace pm {
 namespace {
@@ -38,9 +39,11 @@ TEST(JsonReader, NumbersKeepIntegersExact) {
   for (const Case& c : {
            Case{"0", "integer `0`"},
            Case{"18446744073709551615", "integer `18446744073709551615`"},
-           Case{"18446744073709551616", "floating point `1.8446744073709552e19`"},
+           // Integers beyond 64 bits stay integers, written with every digit.
+           Case{"18446744073709551616", "integer `18446744073709551616`"},
            Case{"-9223372036854775808", "integer `-9223372036854775808`"},
-           Case{"-9223372036854775809", "floating point `-9.223372036854776e18`"},
+           Case{"-9223372036854775809", "integer `-9223372036854775809`"},
+           Case{"-18446744073709551616", "integer `-18446744073709551616`"},
            Case{"-0", "floating point `-0.0`"},
            Case{"1.5", "floating point `1.5`"},
            Case{"1E2", "floating point `100.0`"},
@@ -58,8 +61,19 @@ TEST(JsonReader, NumbersKeepIntegersExact) {
     EXPECT_EQ(describe_json_number(*n), c.described) << c.text;
     EXPECT_EQ(reader.offset(), c.text.size()) << c.text;
   }
+  const std::string huge = "1" + std::string(400, '0');
+  JsonReader huge_integer(huge);
+  const auto n = huge_integer.parse_number();
+  ASSERT_TRUE(n.has_value()) << n.error().text();
+  EXPECT_EQ(describe_json_number(*n), "integer `" + huge + "`");
+  // Only a float can be out of range.
   JsonReader too_large("1e99999999999");
   EXPECT_EQ(too_large.parse_number().error().text(), "number out of range at line 1 column 12");
+  for (const std::string& text : {huge + ".0", huge + "e0"}) {
+    JsonReader huge_float(text);
+    EXPECT_EQ(huge_float.parse_number().error().text(), "number out of range at line 1 column 403")
+        << text;
+  }
 }
 
 TEST(JsonReader, InvalidTypeDescribesWhatWasFound) {
@@ -85,8 +99,8 @@ TEST(JsonReader, InvalidTypeDescribesWhatWasFound) {
 
 TEST(JsonReader, SkipValue) {
   // Valid values are skipped whole, however deep, and the reader stands after them.
-  for (const std::string_view text :
-       {"1", "-0.5e+3", R"("x\ud800")", "[]", "{}", R"([1, {"a": [null, true, {"b": {}}]}, "z"])"}) {
+  for (const std::string_view text : {"1", "-0.5e+3", R"("x\ud800")", "[]", "{}",
+                                      R"([1, {"a": [null, true, {"b": {}}]}, "z"])"}) {
     JsonReader reader(text);
     EXPECT_TRUE(reader.skip_value().has_value()) << text;
     EXPECT_EQ(reader.offset(), text.size()) << text;
@@ -109,7 +123,10 @@ TEST(JsonReader, SkipValue) {
            Case{"{", "EOF while parsing an object at line 1 column 1"},
            Case{"01", "invalid number at line 1 column 2"},
            Case{"1.e", "invalid number at line 1 column 3"},
-           Case{"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
+           Case{"\"a\x01\"",
+                "control character (\\u0000-\\u001F) found while parsing a string at line 1 column "
+                "2"},
+           Case{"[\"\xC3\xA9\xC3\"]", "invalid unicode code point at line 1 column 6"},
            Case{"", "EOF while parsing a value at line 1 column 0"},
        }) {
     JsonReader reader(c.text);

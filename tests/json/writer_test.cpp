@@ -1,9 +1,10 @@
+#include "json/writer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "json/reader.h"
-#include "json/writer.h"
 
 namespace pm {
 namespace {

@@ -44,10 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"({"version": 1.})", "invalid number at line 1 column 15"},
         Failure{R"({"version": 1e400})", "number out of range at line 1 column 17"},
         Failure{"{\"palette\": \"\xFF\"}", "invalid unicode code point at line 1 column 15"},
-        Failure{"{\"palette\": \"a\tb\"}",
-                "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 15"},
+        Failure{
+            "{\"palette\": \"a\tb\"}",
+            "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 15"},
         Failure{R"({1: 2})", "key must be a string at line 1 column 2"},
-        Failure{R"({"palette": "\uDC00"})", "lone leading surrogate in hex escape at line 1 column 19"},
+        Failure{R"({"palette": "\uDC00"})",
+                "lone leading surrogate in hex escape at line 1 column 19"},
         Failure{R"({"palette": "\uD800\u0041"})",
                 "lone leading surrogate in hex escape at line 1 column 25"},
         Failure{R"({"version": 1,})", "trailing comma at line 1 column 15"},
@@ -71,7 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type: floating point `1e20`, expected u16 at line 1 column 16"},
         Failure{R"({"version": 70000})",
                 "invalid value: integer `70000`, expected u16 at line 1 column 17"},
-        Failure{R"({"version": -1})", "invalid value: integer `-1`, expected u16 at line 1 column 14"},
+        // An integer wider than 64 bits is still an integer, written with all its digits; only a
+        // fraction or an exponent makes a float.
+        Failure{R"({"version": 100000000000000000000})",
+                "invalid value: integer `100000000000000000000`, expected u16 at line 1 column 33"},
+        Failure{R"({"version": 1, "retention_days": -99999999999999999999})",
+                "invalid value: integer `-99999999999999999999`, expected u16 at line 1 "
+                "column 54"},
+        Failure{R"({"version": 1, "capture_fps": 4294967296})",
+                "invalid value: integer `4294967296`, expected u32 at line 1 column 40"},
+        Failure{R"({"version": 1, "capture_fps": 18446744073709551616})",
+                "invalid value: integer `18446744073709551616`, expected u32 at line 1 column 50"},
+        Failure{R"({"version": 1, "capture_fps": 2.5})",
+                "invalid type: floating point `2.5`, expected u32 at line 1 column 33"},
+        Failure{R"({"version": 100000000000000000000.0})",
+                "invalid type: floating point `1e20`, expected u16 at line 1 column 35"},
+        Failure{R"({"version": -1})",
+                "invalid value: integer `-1`, expected u16 at line 1 column 14"},
         Failure{R"({"version": "1"})",
                 "invalid type: string \"1\", expected u16 at line 1 column 15"},
         Failure{R"({"version": null})", "invalid type: null, expected u16 at line 1 column 16"},
@@ -81,26 +99,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "`capture_fps`, `exclude`, `rules` at line 3 column 6"},
         Failure{R"({"version": 1, "rules": [{"id": 42}]})",
                 "invalid type: integer `42`, expected a string at line 1 column 34"},
+        Failure{R"({"version": 1, "rules": [{"id": 123456789012345678901234567890}]})",
+                "invalid type: integer `123456789012345678901234567890`, expected a string at "
+                "line 1 column 62"},
         Failure{R"({"version": 1, "rules": null})",
                 "invalid type: null, expected a sequence at line 1 column 28"},
         Failure{R"({"version": 1, "exclude": null, "rules": []})",
                 "invalid type: null, expected struct Exclusions at line 1 column 30"},
         Failure{R"({"version": 1, "rules": [["a", ["go back"]]]})",
                 "invalid length 2, expected struct Trigger with 4 elements at line 1 column 42"},
-        Failure{R"({"version": 1, "rules": [["a", ["go", [], null, null], null, null, null, null, null]]})",
-                "invalid length 7, expected struct Definition with 8 elements at line 1 column 84"},
+        Failure{
+            R"({"version": 1, "rules": [["a", ["go", [], null, null], null, null, null, null, null]]})",
+            "invalid length 7, expected struct Definition with 8 elements at line 1 column 84"},
         Failure{R"({"version": 1, "rules": [["a", ["go", [], null, null, 5]]]})",
                 "trailing characters at line 1 column 55"},
-        Failure{R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "when": {"app": "x", "application": "y"}}]})",
-                "unknown field `application`, expected `app` or `window` at line 1 column 99"},
-        Failure{R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "expect": {}}]})",
-                "missing field `active_tab` at line 1 column 77"},
-        Failure{R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "enabled": "true"}]})",
-                "invalid type: string \"true\", expected a boolean at line 1 column 82"}));
+        Failure{
+            R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "when": {"app": "x", "application": "y"}}]})",
+            "unknown field `application`, expected `app` or `window` at line 1 column 99"},
+        Failure{
+            R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "expect": {}}]})",
+            "missing field `active_tab` at line 1 column 77"},
+        Failure{
+            R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, "enabled": "true"}]})",
+            "invalid type: string \"true\", expected a boolean at line 1 column 82"}));
 
 std::string rule_with(std::string_view member) {
-  return R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, )" + std::string(member) +
-         "}]}";
+  return R"({"version": 1, "rules": [{"id": "a", "trigger": {"exact": "go"}, )" +
+         std::string(member) + "}]}";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,21 +137,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "data did not match any variant of untagged enum Spec at line 1 column 115"},
         Failure{rule_with(R"("action": {"next_tab": null, "restore": null})"),
                 "data did not match any variant of untagged enum Spec at line 1 column 111"},
-        Failure{rule_with(R"("steps": ["adress_bar"])"),
-                "unknown variant `adress_bar`, expected one of `snap_left`, `snap_right`, `maximize`, "
-                "`restore`, `minimize`, `next_tab`, `previous_tab`, `last_tab`, `address_bar`, "
-                "`find_on_page`, `zoom_in`, `zoom_out`, `reset_zoom`, `page_top`, `page_bottom`, "
-                "`parent_folder`, `go_back`, `go_forward`, `search_folder`, `edit_path` at line 1 "
-                "column 87"},
+        Failure{
+            rule_with(R"("steps": ["adress_bar"])"),
+            "unknown variant `adress_bar`, expected one of `snap_left`, `snap_right`, `maximize`, "
+            "`restore`, `minimize`, `next_tab`, `previous_tab`, `last_tab`, `address_bar`, "
+            "`find_on_page`, `zoom_in`, `zoom_out`, `reset_zoom`, `page_top`, `page_bottom`, "
+            "`parent_folder`, `go_back`, `go_forward`, `search_folder`, `edit_path` at line 1 "
+            "column 87"},
         Failure{rule_with(R"("steps": [{"snap_left": null, "restore": null}])"),
                 "expected value at line 1 column 93"},
         Failure{rule_with(R"("steps": [{"snap_left": 5}])"),
                 "invalid type: integer `5`, expected unit at line 1 column 90"},
+        Failure{rule_with(R"("steps": [{"snap_left": 99999999999999999999}])"),
+                "invalid type: integer `99999999999999999999`, expected unit at line 1 "
+                "column 109"},
         Failure{rule_with(R"("steps": [{}])"), "expected value at line 1 column 77"},
         Failure{rule_with(R"("steps": [null])"), "expected value at line 1 column 76"},
         Failure{rule_with(R"("steps": [[]])"), "expected value at line 1 column 76"},
         Failure{rule_with(R"("steps": [{5: null}])"), "key must be a string at line 1 column 77"},
-        Failure{rule_with(R"("steps": [{"snap_left" null}])"), "expected `:` at line 1 column 89"}));
+        Failure{rule_with(R"("steps": [{"snap_left" null}])"),
+                "expected `:` at line 1 column 89"}));
 
 TEST(JsonDocument, NestingLimit) {
   // The document, rules and the rule take three levels; the reader fails when a value would take
@@ -161,7 +191,8 @@ TEST(JsonDocument, OrdinaryShape) {
   EXPECT_EQ(doc->capture_fps, 60u);
   EXPECT_EQ(doc->exclude, (Exclusions{{"a.exe"}, {}}));
   ASSERT_EQ(doc->rules.size(), 4u);
-  EXPECT_EQ(doc->rules[0].trigger.aliases, (std::vector<std::string>{"x", "\xC3\xA9\xF0\x9F\x98\x80"}));
+  EXPECT_EQ(doc->rules[0].trigger.aliases,
+            (std::vector<std::string>{"x", "\xC3\xA9\xF0\x9F\x98\x80"}));
   EXPECT_FALSE(doc->rules[0].trigger.sequence.has_value());
   EXPECT_EQ(doc->rules[0].action, Spec(Chord{"hotkey", {"Ctrl", "Tab"}}));
   EXPECT_EQ(doc->rules[0].expect, Expectation{"next"});

@@ -327,6 +327,45 @@ TEST(RequestReadTest, AcceptanceTable) {
   }
 }
 
+// A number where an integer belongs is judged as in the rulebook and the journal: a fraction or an
+// exponent is of the wrong type, a negative or too large integer a wrong value.
+TEST(ReplyReadTest, NumbersWhereAnIntegerBelongs) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"({"serial":3.5,"body":"Failed"})",
+       "invalid type: floating point `3.5`, expected u64 at line 1 column 13"},
+      {R"({"serial":3e0,"body":"Failed"})",
+       "invalid type: floating point `3.0`, expected u64 at line 1 column 13"},
+      {R"({"serial":-3,"body":"Failed"})",
+       "invalid value: integer `-3`, expected u64 at line 1 column 12"},
+      {R"({"serial":18446744073709551616,"body":"Failed"})",
+       "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 30"},
+      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null,-2147483649]}})",
+       "invalid value: integer `-2147483649`, expected i32 at line 1 column 84"},
+      {R"({"serial":1,"body":{"View":[false,true,"Address",null,1.5,9,null,null,null,null]}})",
+       "invalid type: floating point `1.5`, expected u32 at line 1 column 57"},
+      {R"({"serial":1,"body":{"View":[false,true,"Address",null,3,9,null,null,null,0.5]}})",
+       "invalid type: floating point `0.5`, expected i32 at line 1 column 76"},
+  };
+  for (const auto& [text, message] : cases) {
+    const auto frame = read_reply_json(text);
+    ASSERT_FALSE(frame.has_value()) << text;
+    EXPECT_EQ(frame.error().text(), message) << text;
+  }
+}
+
+TEST(ReplyReadTest, SkippedValuesMustBeUtf8) {
+  EXPECT_TRUE(read_reply_json("{\"serial\":3,\"note\":[\"\xC3\xA9\"],\"body\":\"Failed\"}"));
+  for (const std::string_view text : {
+           "{\"serial\":3,\"note\":[\"\xC3\"],\"body\":\"Failed\"}",
+           "{\"serial\":3,\"note\":{\"\xFF\":1},\"body\":\"Failed\"}",
+           "{\"serial\":3,\"body\":\"Failed\",\"\xED\xA0\x80\":0}",
+       }) {
+    const auto frame = read_reply_json(text);
+    ASSERT_FALSE(frame.has_value()) << text;
+    EXPECT_EQ(frame.error().message, JSON_INVALID_CODE_POINT) << text;
+  }
+}
+
 // --- Nesting inside skipped values -------------------------------------------------------------
 
 std::string failed_with_extra_depth(std::size_t depth) {
