@@ -183,11 +183,6 @@ class YamlRulebookReader {
   [[nodiscard]] const YamlEvent* peek(Here h) const noexcept {
     return *h.pos < events_.size() ? &events_[*h.pos] : nullptr;
   }
-  [[nodiscard]] const YamlEvent* next(Here h) const noexcept {
-    const YamlEvent* e = peek(h);
-    if (e) ++*h.pos;
-    return e;
-  }
 
   // Replays the anchored node of an alias from `replay`, a position of its own.
   Result<Here> jump(const YamlEvent& alias, std::uint32_t& replay, Here h) {
@@ -197,6 +192,31 @@ class YamlRulebookReader {
       return complete("repetition limit exceeded");
     replay = alias.link;
     return Here{&replay, h.path, h.depth};
+  }
+
+  // A value as its reader sees it: the event it begins with and where the rest of it is read.
+  struct Value {
+    const YamlEvent& event;
+    Here here;
+  };
+
+  // The value at `h`, an alias followed to its anchor: the anchored node is then read from
+  // `replay`, with the path and levels of the place of the alias. Only an alias is consumed;
+  // `take` consumes the value's own event as well. An anchor never stands on an alias, so one
+  // step reaches the node.
+  Result<Value> resolve(Here h, std::uint32_t& replay) {
+    const YamlEvent* e = peek(h);
+    if (!e) return std::unexpected(out_of_events());
+    if (e->kind != YamlEventKind::Alias) return Value{*e, h};
+    ++*h.pos;
+    const auto j = jump(*e, replay, h);
+    if (!j) return std::unexpected(j.error());
+    return Value{events_[replay], *j};
+  }
+  Result<Value> take(Here h, std::uint32_t& replay) {
+    auto v = resolve(h, replay);
+    if (v) ++*v->here.pos;
+    return v;
   }
 
   static Result<int> enter(Here h, YamlMark mark) {
@@ -236,17 +256,10 @@ class YamlRulebookReader {
   // behind an alias.
   Result<std::pair<std::string_view, YamlMark>> read_text(Here h,
                                                           std::string_view expected = "a string") {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_text(*j, expected);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar) return std::pair{doc_.value(ev), ev.mark};
     return fail(invalid_type(ev, expected), ev.mark, *h.path);
   }
@@ -259,21 +272,14 @@ class YamlRulebookReader {
 
   template <class T>
   Result<T> read_unsigned(Here h, std::string_view expected) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_unsigned<T>(*j, expected);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar && ev.style == YamlScalarStyle::Plain) {
-      if (const auto v = parse_yaml_unsigned(doc_.value(ev))) {
-        if (*v <= std::numeric_limits<T>::max()) return static_cast<T>(*v);
-        std::string text = "invalid value: integer `" + std::to_string(*v) + "`, expected ";
+      if (const auto n = parse_yaml_unsigned(doc_.value(ev))) {
+        if (*n <= std::numeric_limits<T>::max()) return static_cast<T>(*n);
+        std::string text = "invalid value: integer `" + std::to_string(*n) + "`, expected ";
         text += expected;
         return fail(ReadError{std::move(text)}, ev.mark, *h.path);
       }
@@ -282,17 +288,10 @@ class YamlRulebookReader {
   }
 
   Result<bool> read_bool(Here h) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_bool(*j);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar && ev.style == YamlScalarStyle::Plain)
       if (const auto b = parse_yaml_bool(doc_.value(ev))) return *b;
     return fail(invalid_type(ev, "a boolean"), ev.mark, *h.path);
@@ -302,16 +301,10 @@ class YamlRulebookReader {
   template <class F>
   auto read_optional(Here h, F&& read) -> Result<std::optional<typename decltype(read(h))::value_type>> {
     using T = typename decltype(read(h))::value_type;
-    const YamlEvent* e = peek(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      ++*h.pos;
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      return read_optional(*j, read);
-    }
+    std::uint32_t replay = 0;
+    const auto v = resolve(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     bool some = true;
     if (ev.kind == YamlEventKind::Void) {
       some = false;
@@ -321,10 +314,10 @@ class YamlRulebookReader {
       if (tag.empty() || tag == YAML_TAG_NULL) some = !value.empty() && !is_yaml_null(value);
     }
     if (!some) {
-      ++*h.pos;
+      ++*v->here.pos;
       return std::optional<T>();
     }
-    auto value = read(h);
+    auto value = read(v->here);
     if (!value) return std::unexpected(std::move(value.error()));
     return std::optional<T>(std::move(*value));
   }
@@ -332,19 +325,14 @@ class YamlRulebookReader {
   // --- Collections -----------------------------------------------------------------------------
 
   template <class F>
-  auto read_list(Here h, F&& read_element) -> Result<std::vector<typename decltype(read_element(h))::value_type>> {
-    using T = typename decltype(read_element(h))::value_type;
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_list(*j, read_element);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  auto read_list(Here h0, F&& read_element)
+      -> Result<std::vector<typename decltype(read_element(h0))::value_type>> {
+    using T = typename decltype(read_element(h0))::value_type;
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     if (ev.kind != YamlEventKind::SequenceStart) {
       if (is_empty_plain(ev, doc_.value(ev))) return std::vector<T>();
       return fail(invalid_type(ev, "a sequence"), ev.mark, *h.path);
@@ -379,18 +367,12 @@ class YamlRulebookReader {
 
   // `read_key(i, here)` reads the value of key i.
   template <class F>
-  Result<void> read_record(Here h, const RecordShape& shape, F&& read_key) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_record(*j, shape, read_key);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  Result<void> read_record(Here h0, const RecordShape& shape, F&& read_key) {
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     std::uint32_t seen = 0;
     if (ev.kind == YamlEventKind::MappingStart) {
       const auto depth = enter(h, ev.mark);
@@ -499,19 +481,10 @@ class YamlRulebookReader {
   // A scalar holding the name, or a value tagged with the name (`!go_back`) on an empty or null
   // plain scalar.
   Result<Action> read_action(Here h) {
-    const YamlEvent* e = peek(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      ++*h.pos;
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_action(*j);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
-    ++*h.pos;
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     const std::string_view tag = doc_.tag(ev);
     const bool tagged = is_local_tag(tag);
     if (ev.kind == YamlEventKind::Scalar || tagged) {
@@ -532,18 +505,12 @@ class YamlRulebookReader {
   }
 
   // Any value, into the tree. A local tag anywhere in it is refused at once.
-  Result<void> read_tree(Here h, SpecTree& tree) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_tree(*j, tree);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  Result<void> read_tree(Here h0, SpecTree& tree) {
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     if (is_local_tag(doc_.tag(ev)))
       return fail(ReadError{"untagged and internally tagged enums do not support enum input"},
                   ev.mark, *h.path);

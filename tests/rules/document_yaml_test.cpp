@@ -155,6 +155,101 @@ INSTANTIATE_TEST_SUITE_P(
         // CR LF is one line break and NEL another; columns count characters.
         Failure{"version: 1\r\n\xC2\x85# \xC3\xA9\x7F", "control characters are not allowed at line 3 column 4"}));
 
+// The first rule anchors values of every kind; the second rule's lines, given by the cases, use
+// them. An alias reads as its anchored value, at the path where the alias stands and with the
+// position of the anchored node.
+std::string with_anchors(std::string_view second_rule) {
+  std::string text =
+      "version: &one 1\n"
+      "palette: &none ~\n"
+      "rules:\n"
+      "  - id: &id a\n"
+      "    trigger: &t {exact: &word go, aliases: &list [x, y]}\n"
+      "    shortcut: &tagged !k Ctrl+K\n"
+      "    enabled: &yes true\n"
+      "    steps: [&step snap_left]\n"
+      "    expect: &m {active_tab: x}\n"
+      "    action: &spec {type: hotkey, keys: &keys [Ctrl, Tab]}\n"
+      "  - id: b\n";
+  text += second_rule;
+  return text;
+}
+
+TEST(YamlDocument, AliasesReadAsTheirAnchors) {
+  const auto doc = read_document_yaml(with_anchors(
+      "    trigger: {exact: *id, aliases: *list, sequence: *keys}\n"
+      "    when: *none\n"
+      "    shortcut: *word\n"
+      "    enabled: *yes\n"
+      "    steps: [*step, maximize]\n"
+      "    expect: *m\n"
+      "    action: *spec\n"
+      "  - id: *word\n"
+      "    trigger: *t\n"
+      "    action: *step\n"
+      "retention_days: *one\n"
+      "capture_fps: *one\n"));
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  EXPECT_EQ(doc->retention_days, 1);
+  EXPECT_EQ(doc->capture_fps, 1u);
+  ASSERT_EQ(doc->rules.size(), 3u);
+  const Definition& second = doc->rules[1];
+  EXPECT_EQ(second.trigger, (Trigger{"a", {"x", "y"}, std::nullopt, std::vector<std::string>{"Ctrl", "Tab"}}));
+  EXPECT_FALSE(second.when.has_value());
+  EXPECT_EQ(second.shortcut, "go");
+  EXPECT_EQ(second.enabled, true);
+  EXPECT_EQ(second.steps, (std::vector<Action>{Action::snap_left, Action::maximize}));
+  EXPECT_EQ(second.expect, Expectation{"x"});
+  EXPECT_EQ(second.action, Spec(Chord{"hotkey", {"Ctrl", "Tab"}}));
+  EXPECT_EQ(doc->rules[2].id, "go");
+  EXPECT_EQ(doc->rules[2].trigger, doc->rules[0].trigger);
+  EXPECT_EQ(doc->rules[2].action, Spec(Action::snap_left));
+}
+
+std::string nested_alias(int anchored, int around) {
+  const auto n = [](int k, char c) { return std::string(static_cast<std::size_t>(k), c); };
+  return with_anchors("    trigger: {exact: go}\n    action: [&deep " + n(anchored, '[') +
+                      n(anchored, ']') + ", " + n(around, '[') + "*deep" + n(around, ']') + "]\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aliases, YamlFailure,
+    ::testing::Values(
+        Failure{with_anchors("    trigger: {exact: go}\nretention_days: *word\n"),
+                "retention_days: invalid type: string \"go\", expected u16 at line 5 column 25"},
+        Failure{with_anchors("    trigger: {exact: *list}\n"),
+                "rules[1].trigger.exact: invalid type: sequence, expected a string at line 5 column 44"},
+        Failure{with_anchors("    trigger: {exact: go}\n    enabled: *word\n"),
+                "rules[1].enabled: invalid type: string \"go\", expected a boolean at line 5 column 25"},
+        Failure{with_anchors("    trigger: {exact: go, aliases: *t}\n"),
+                "rules[1].trigger.aliases: invalid type: map, expected a sequence at line 5 column 14"},
+        Failure{with_anchors("    trigger: *word\n"),
+                "rules[1].trigger: invalid type: string \"go\", expected struct Trigger at line 5 "
+                "column 25"},
+        Failure{with_anchors("    trigger: *m\n"),
+                "rules[1].trigger: unknown field `active_tab`, expected one of `exact`, `aliases`, "
+                "`regex`, `sequence` at line 9 column 17"},
+        Failure{with_anchors("    trigger: {exact: go}\n    when: *m\n"),
+                "rules[1].when: unknown field `active_tab`, expected `app` or `window` at line 9 "
+                "column 17"},
+        Failure{with_anchors("    trigger: {exact: go}\n    when: *list\n"),
+                "rules[1].when: invalid type: sequence, expected struct Scope at line 5 column 44"},
+        Failure{with_anchors("    trigger: {exact: go}\n    steps: [maximize, *t]\n"),
+                "rules[1].steps[1]: invalid type: map, expected a YAML tag starting with '!' at line "
+                "5 column 14"},
+        Failure{with_anchors("    trigger: {exact: go}\n    steps: [*word]\n"),
+                "rules[1].steps[0]: unknown variant `go`, expected one of " + std::string(ACTION_LIST) +
+                    " at line 5 column 25"},
+        Failure{with_anchors("    trigger: {exact: go}\n    action: [*tagged]\n"),
+                "rules[1].action[0]: untagged and internally tagged enums do not support enum input "
+                "at line 6 column 15"},
+        Failure{with_anchors("    trigger: {exact: go}\n    action: *word\n"),
+                "rules[1]: data did not match any variant of untagged enum Spec at line 11 column 5"},
+        // The levels used where the alias stands count against the anchored node's own.
+        Failure{nested_alias(120, 8), "recursion limit exceeded at line 13 column 136"},
+        Failure{nested_alias(120, 4),
+                "rules[1]: data did not match any variant of untagged enum Spec at line 11 column 5"}));
+
 TEST(YamlDocument, NestingLimit) {
   // Document, rules and the rule take three levels; the action may take the remaining 125.
   const auto nested = [](int n) {
