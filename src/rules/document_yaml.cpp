@@ -41,7 +41,9 @@ void append_parent(std::string& out, const Path& parent) {
 
 void append_path(std::string& out, const Path& p) {
   switch (p.kind) {
-    case Path::Kind::Root: out += '.'; return;
+    case Path::Kind::Root:
+      out += '.';
+      return;
     case Path::Kind::Seq:
       append_path(out, *p.parent);
       out += '[';
@@ -129,8 +131,10 @@ class YamlRulebookReader {
     const Here top{&pos, &root, DEPTH_LIMIT};
     auto r = read_record(top, shape::DOCUMENT, [&](std::size_t key, Here h) -> Result<void> {
       switch (key) {
-        case 0: return assign(doc.version, read_unsigned<std::uint16_t>(h, "u16"));
-        case 1: return assign(doc.palette, read_optional(h, [&](Here v) { return read_string(v); }));
+        case 0:
+          return assign(doc.version, read_unsigned<std::uint16_t>(h, "u16"));
+        case 1:
+          return assign(doc.palette, read_optional(h, [&](Here v) { return read_string(v); }));
         case 2:
           return assign(doc.retention_days, read_optional(h, [&](Here v) {
                           return read_unsigned<std::uint16_t>(v, "u16");
@@ -139,7 +143,8 @@ class YamlRulebookReader {
           return assign(doc.capture_fps, read_optional(h, [&](Here v) {
                           return read_unsigned<std::uint32_t>(v, "u32");
                         }));
-        case 4: return read_exclusions(h, doc.exclude);
+        case 4:
+          return read_exclusions(h, doc.exclude);
         default:
           return assign(doc.rules, read_list(h, [&](Here v) { return read_definition(v); }));
       }
@@ -245,7 +250,8 @@ class YamlRulebookReader {
                                                       : "invalid type: map, expected ";
         text += expected;
         break;
-      default: return out_of_events();
+      default:
+        return out_of_events();
     }
     return ReadError{std::move(text)};
   }
@@ -299,7 +305,8 @@ class YamlRulebookReader {
 
   // An untagged plain scalar that is empty or a null form means the key is absent.
   template <class F>
-  auto read_optional(Here h, F&& read) -> Result<std::optional<typename decltype(read(h))::value_type>> {
+  auto read_optional(Here h, F&& read)
+      -> Result<std::optional<typename decltype(read(h))::value_type>> {
     using T = typename decltype(read(h))::value_type;
     std::uint32_t replay = 0;
     const auto v = resolve(h, replay);
@@ -350,7 +357,8 @@ class YamlRulebookReader {
       if (p->kind == YamlEventKind::SequenceEnd) {
         ++*h.pos;
         if (&list == &local) return local;
-        return std::vector<T>(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        return std::vector<T>(std::make_move_iterator(list.begin()),
+                              std::make_move_iterator(list.end()));
       }
       const Path element{Path::Kind::Seq, h.path, {}, index};
       auto value = read_element(Here{h.pos, &element, *depth});
@@ -361,8 +369,10 @@ class YamlRulebookReader {
 
   template <class T>
   std::vector<T>& gather_in(std::vector<T>& local) noexcept {
-    if constexpr (std::is_same_v<T, std::string>) return texts_;
-    else return local;
+    if constexpr (std::is_same_v<T, std::string>)
+      return texts_;
+    else
+      return local;
   }
 
   // `read_key(i, here)` reads the value of key i.
@@ -390,7 +400,8 @@ class YamlRulebookReader {
         if (!key) return fail(key.error(), ev.mark, *h.path);
         const auto index = shape.find(key->first);
         if (!index) return fail(ReadError{shape.unknown_field(key->first)}, key->second, *h.path);
-        if (seen >> *index & 1) return fail(ReadError{shape.duplicate_field(*index)}, ev.mark, *h.path);
+        if (seen >> *index & 1)
+          return fail(ReadError{shape.duplicate_field(*index)}, ev.mark, *h.path);
         const Path value_path = key_event.kind == YamlEventKind::Scalar
                                     ? Path{Path::Kind::Map, h.path, doc_.value(key_event), 0}
                                     : Path{Path::Kind::Unknown, h.path, {}, 0};
@@ -401,7 +412,8 @@ class YamlRulebookReader {
     } else if (!is_empty_plain(ev, doc_.value(ev))) {
       return fail(invalid_type(ev, shape.name), ev.mark, *h.path);
     }
-    if (auto missing = shape.missing_field(seen)) return fail(ReadError{std::move(*missing)}, ev.mark, *h.path);
+    if (auto missing = shape.missing_field(seen))
+      return fail(ReadError{std::move(*missing)}, ev.mark, *h.path);
     return {};
   }
 
@@ -421,20 +433,25 @@ class YamlRulebookReader {
     auto r = read_record(h, shape::DEFINITION, [&](std::size_t key, Here v) -> Result<void> {
       const auto text = [&](Here s) { return read_string(s); };
       switch (key) {
-        case 0: return assign(def.id, read_string(v));
-        case 1: return read_trigger(v, def.trigger);
+        case 0:
+          return assign(def.id, read_string(v));
+        case 1:
+          return read_trigger(v, def.trigger);
         case 2:
           return assign(def.when, read_optional(v, [&](Here s) -> Result<Scope> {
                           Scope scope;
-                          auto r = read_record(s, shape::SCOPE, [&](std::size_t k, Here x) -> Result<void> {
-                            if (k == 0) return assign(scope.app, read_string(x));
-                            return assign(scope.window, read_optional(x, text));
-                          });
+                          auto r = read_record(
+                              s, shape::SCOPE, [&](std::size_t k, Here x) -> Result<void> {
+                                if (k == 0) return assign(scope.app, read_string(x));
+                                return assign(scope.window, read_optional(x, text));
+                              });
                           if (!r) return std::unexpected(std::move(r.error()));
                           return scope;
                         }));
-        case 3: return assign(def.shortcut, read_optional(v, text));
-        case 4: return assign(def.action, read_optional(v, [&](Here s) { return read_spec(s); }));
+        case 3:
+          return assign(def.shortcut, read_optional(v, text));
+        case 4:
+          return assign(def.action, read_optional(v, [&](Here s) { return read_spec(s); }));
         case 5:
           return assign(def.steps, read_optional(v, [&](Here s) {
                           return read_list(s, [&](Here a) { return read_action(a); });
@@ -442,13 +459,15 @@ class YamlRulebookReader {
         case 6:
           return assign(def.expect, read_optional(v, [&](Here s) -> Result<Expectation> {
                           Expectation expectation;
-                          auto r = read_record(s, shape::EXPECTATION, [&](std::size_t, Here x) -> Result<void> {
-                            return assign(expectation.active_tab, read_string(x));
-                          });
+                          auto r = read_record(
+                              s, shape::EXPECTATION, [&](std::size_t, Here x) -> Result<void> {
+                                return assign(expectation.active_tab, read_string(x));
+                              });
                           if (!r) return std::unexpected(std::move(r.error()));
                           return expectation;
                         }));
-        default: return assign(def.enabled, read_optional(v, [&](Here s) { return read_bool(s); }));
+        default:
+          return assign(def.enabled, read_optional(v, [&](Here s) { return read_bool(s); }));
       }
     });
     if (!r) return std::unexpected(std::move(r.error()));
@@ -459,9 +478,12 @@ class YamlRulebookReader {
     const auto text = [&](Here s) { return read_string(s); };
     return read_record(h, shape::TRIGGER, [&](std::size_t key, Here v) -> Result<void> {
       switch (key) {
-        case 0: return assign(trigger.exact, read_string(v));
-        case 1: return assign(trigger.aliases, read_list(v, text));
-        case 2: return assign(trigger.regex, read_optional(v, text));
+        case 0:
+          return assign(trigger.exact, read_string(v));
+        case 1:
+          return assign(trigger.aliases, read_list(v, text));
+        case 2:
+          return assign(trigger.regex, read_optional(v, text));
         default:
           return assign(trigger.sequence,
                         read_optional(v, [&](Here s) { return read_list(s, text); }));
@@ -493,7 +515,8 @@ class YamlRulebookReader {
       if (!tagged) return *action;
       if (ev.kind == YamlEventKind::Scalar) {
         const std::string_view value = doc_.value(ev);
-        if (ev.style == YamlScalarStyle::Plain && (value.empty() || is_yaml_null(value))) return *action;
+        if (ev.style == YamlScalarStyle::Plain && (value.empty() || is_yaml_null(value)))
+          return *action;
         return fail(ReadError{"invalid value: string " + escape_debug(value) + ", expected null"},
                     ev.mark, *h.path);
       }
@@ -518,12 +541,24 @@ class YamlRulebookReader {
       const YamlScalarValue v = resolve_scalar(doc_.value(ev), doc_.tag(ev), ev.style);
       using Kind = YamlScalarValue::Kind;
       switch (v.kind) {
-        case Kind::Null: tree.add_null(); return {};
-        case Kind::Bool: tree.add_bool(); return {};
-        case Kind::Unsigned: tree.add_unsigned(v.unsigned_value); return {};
-        case Kind::Signed: tree.add_signed(); return {};
-        case Kind::Float: tree.add_float(); return {};
-        case Kind::String: tree.add_lasting_string(v.text); return {};
+        case Kind::Null:
+          tree.add_null();
+          return {};
+        case Kind::Bool:
+          tree.add_bool();
+          return {};
+        case Kind::Unsigned:
+          tree.add_unsigned(v.unsigned_value);
+          return {};
+        case Kind::Signed:
+          tree.add_signed();
+          return {};
+        case Kind::Float:
+          tree.add_float();
+          return {};
+        case Kind::String:
+          tree.add_lasting_string(v.text);
+          return {};
         case Kind::Unsigned128:
         case Kind::Signed128:
         case Kind::Mistagged:

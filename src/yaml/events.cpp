@@ -39,7 +39,10 @@ Refusal scan(std::string_view text, std::size_t limit, bool& refused) noexcept {
     std::uint32_t value = octet;
     std::size_t width = 1;
     if (octet >= 0x80) {
-      width = (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3 : (octet & 0xF8) == 0xF0 ? 4 : 0;
+      width = (octet & 0xE0) == 0xC0   ? 2
+              : (octet & 0xF0) == 0xE0 ? 3
+              : (octet & 0xF8) == 0xF0 ? 4
+                                       : 0;
       if (width == 0 || width > text.size() - p) return Refusal{p, mark};
       value = octet & (width == 2 ? 0x1F : width == 3 ? 0x0F : 0x07);
       for (std::size_t k = 1; k < width; ++k) {
@@ -106,7 +109,8 @@ YamlMark to_mark(const yaml_mark_t& m) noexcept {
 }
 
 std::string syntax_message(const yaml_parser_t& parser, std::string_view text) {
-  std::string message = parser.problem ? parser.problem : "libyaml parser failed but there is no error";
+  std::string message =
+      parser.problem ? parser.problem : "libyaml parser failed but there is no error";
   YamlMark problem_mark = to_mark(parser.problem_mark);
   if (parser.error == YAML_READER_ERROR) {
     // The reader knows only a byte offset; count the position the scanner would have given.
@@ -182,11 +186,16 @@ class Event {
 
 YamlScalarStyle to_style(yaml_scalar_style_t s) noexcept {
   switch (s) {
-    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::SingleQuoted;
-    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::DoubleQuoted;
-    case YAML_LITERAL_SCALAR_STYLE: return YamlScalarStyle::Literal;
-    case YAML_FOLDED_SCALAR_STYLE: return YamlScalarStyle::Folded;
-    default: return YamlScalarStyle::Plain;
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+      return YamlScalarStyle::SingleQuoted;
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE:
+      return YamlScalarStyle::DoubleQuoted;
+    case YAML_LITERAL_SCALAR_STYLE:
+      return YamlScalarStyle::Literal;
+    case YAML_FOLDED_SCALAR_STYLE:
+      return YamlScalarStyle::Folded;
+    default:
+      return YamlScalarStyle::Plain;
   }
 }
 
@@ -195,7 +204,8 @@ YamlScalarStyle to_style(yaml_scalar_style_t s) noexcept {
 std::uint32_t YamlDocument::span(std::uint32_t index) const noexcept {
   const YamlEvent& e = events_[index];
   if (e.kind == YamlEventKind::SequenceStart || e.kind == YamlEventKind::MappingStart) {
-    const std::uint32_t last = std::min<std::uint32_t>(e.link, static_cast<std::uint32_t>(events_.size()) - 1);
+    const std::uint32_t last =
+        std::min<std::uint32_t>(e.link, static_cast<std::uint32_t>(events_.size()) - 1);
     return last - index + 1;
   }
   return 1;
@@ -229,15 +239,18 @@ YamlDocument load_yaml_document(std::string_view text) {
     if (length) doc.arena_.append(reinterpret_cast<const char*>(data), length);
   };
   const auto anchor = [&](const unsigned char* name) {
-    if (name) anchors[reinterpret_cast<const char*>(name)] = static_cast<std::uint32_t>(doc.events_.size());
+    if (name)
+      anchors[reinterpret_cast<const char*>(name)] = static_cast<std::uint32_t>(doc.events_.size());
   };
 
   for (;;) {
     Event event;
     if (!event.parse(parser.get())) {
       // A failure after the first document means that the text goes on.
-      if (document_ended) doc.more_documents_ = true;
-      else doc.error_ = syntax_message(parser.get(), text);
+      if (document_ended)
+        doc.more_documents_ = true;
+      else
+        doc.error_ = syntax_message(parser.get(), text);
       break;
     }
     const yaml_event_t& e = event.get();
@@ -285,7 +298,8 @@ YamlDocument load_yaml_document(std::string_view text) {
         out.style = to_style(e.data.scalar.style);
         store(e.data.scalar.value, e.data.scalar.length, out.value_offset, out.value_length);
         if (e.data.scalar.tag)
-          store(e.data.scalar.tag, std::char_traits<char>::length(reinterpret_cast<const char*>(e.data.scalar.tag)),
+          store(e.data.scalar.tag,
+                std::char_traits<char>::length(reinterpret_cast<const char*>(e.data.scalar.tag)),
                 out.tag_offset, out.tag_length);
         doc.events_.push_back(out);
         break;
@@ -296,8 +310,8 @@ YamlDocument load_yaml_document(std::string_view text) {
         anchor(sequence ? e.data.sequence_start.anchor : e.data.mapping_start.anchor);
         out.kind = sequence ? YamlEventKind::SequenceStart : YamlEventKind::MappingStart;
         if (tag)
-          store(tag, std::char_traits<char>::length(reinterpret_cast<const char*>(tag)), out.tag_offset,
-                out.tag_length);
+          store(tag, std::char_traits<char>::length(reinterpret_cast<const char*>(tag)),
+                out.tag_offset, out.tag_length);
         open.push_back(static_cast<std::uint32_t>(doc.events_.size()));
         doc.events_.push_back(out);
         break;
@@ -315,7 +329,8 @@ YamlDocument load_yaml_document(std::string_view text) {
     }
     if (done) break;
   }
-  for (const std::uint32_t start : open) doc.events_[start].link = static_cast<std::uint32_t>(doc.events_.size());
+  for (const std::uint32_t start : open)
+    doc.events_[start].link = static_cast<std::uint32_t>(doc.events_.size());
   // The scalar bytes before each event bound what replaying an alias copies; without aliases
   // nothing is replayed.
   if (saw_alias) {

@@ -15,9 +15,12 @@ using U128 = unsigned __int128;
 
 [[nodiscard]] constexpr int digit_value(char c, unsigned radix) noexcept {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'z') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    v = c - 'A' + 10;
   return v >= 0 && static_cast<unsigned>(v) < radix ? v : -1;
 }
 
@@ -135,7 +138,8 @@ std::optional<double> parse_decimal_float(std::string_view text) noexcept {
       bool neg = false;
       if (k < body.size() && (body[k] == '-' || body[k] == '+')) neg = body[k++] == '-';
       long long exponent = 0;
-      for (; k < body.size(); ++k) exponent = std::min<long long>(exponent * 10 + (body[k] - '0'), 1LL << 40);
+      for (; k < body.size(); ++k)
+        exponent = std::min<long long>(exponent * 10 + (body[k] - '0'), 1LL << 40);
       place += neg ? -exponent : exponent;
     }
     if (place > 0) return std::nullopt;
@@ -305,7 +309,8 @@ std::string format_yaml_float(double value) {
     return out;
   }
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   (void)ec;
   std::string digits;
   const char* p = buf;
@@ -337,15 +342,23 @@ std::string format_yaml_float(double value) {
 std::string describe_yaml_scalar(const YamlScalarValue& value) {
   using Kind = YamlScalarValue::Kind;
   switch (value.kind) {
-    case Kind::Null: return "unit value";
-    case Kind::Bool: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case Kind::Unsigned: return "integer `" + std::to_string(value.unsigned_value) + "`";
-    case Kind::Signed: return "integer `" + std::to_string(value.signed_value) + "`";
-    case Kind::Unsigned128: return "integer `" + u128_text(value.wide_magnitude) + "` as u128";
-    case Kind::Signed128: return "integer `-" + u128_text(value.wide_magnitude) + "` as i128";
-    case Kind::Float: return "floating point `" + format_yaml_float(value.float_value) + "`";
+    case Kind::Null:
+      return "unit value";
+    case Kind::Bool:
+      return value.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(value.unsigned_value) + "`";
+    case Kind::Signed:
+      return "integer `" + std::to_string(value.signed_value) + "`";
+    case Kind::Unsigned128:
+      return "integer `" + u128_text(value.wide_magnitude) + "` as u128";
+    case Kind::Signed128:
+      return "integer `-" + u128_text(value.wide_magnitude) + "` as i128";
+    case Kind::Float:
+      return "floating point `" + format_yaml_float(value.float_value) + "`";
     case Kind::String:
-    case Kind::Mistagged: break;
+    case Kind::Mistagged:
+      break;
   }
   return "string " + escape_debug(value.text);
 }

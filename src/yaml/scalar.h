@@ -19,13 +19,13 @@ struct YamlScalarValue {
   enum class Kind : std::uint8_t {
     Null,
     Bool,
-    Unsigned,    // fits in 64 bits
-    Signed,      // negative (or -0), fits in 64 bits
-    Unsigned128, // wider than 64 bits
+    Unsigned,     // fits in 64 bits
+    Signed,       // negative (or -0), fits in 64 bits
+    Unsigned128,  // wider than 64 bits
     Signed128,
     Float,
     String,
-    Mistagged,   // a core-schema tag on text of another kind
+    Mistagged,  // a core-schema tag on text of another kind
   };
   Kind kind = Kind::String;
   bool boolean = false;
@@ -33,8 +33,8 @@ struct YamlScalarValue {
   std::int64_t signed_value = 0;
   unsigned __int128 wide_magnitude = 0;  // Unsigned128 and Signed128
   double float_value = 0.0;
-  std::string_view text;                // String and Mistagged: the scalar's text
-  std::string_view tag_expectation;     // Mistagged: "a boolean", "an integer", "a float", "null"
+  std::string_view text;             // String and Mistagged: the scalar's text
+  std::string_view tag_expectation;  // Mistagged: "a boolean", "an integer", "a float", "null"
 };
 
 [[nodiscard]] bool is_yaml_null(std::string_view text) noexcept;  // ~ null Null NULL

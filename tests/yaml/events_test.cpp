@@ -1,8 +1,8 @@
+#include "yaml/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "yaml/events.h"
 
 namespace pm {
 namespace {
@@ -11,13 +11,27 @@ std::string kinds(const YamlDocument& doc) {
   std::string out;
   for (const YamlEvent& e : doc.events()) {
     switch (e.kind) {
-      case YamlEventKind::Scalar: out += "=" + std::string(doc.value(e)); break;
-      case YamlEventKind::Alias: out += "*" + std::to_string(e.link); break;
-      case YamlEventKind::SequenceStart: out += "["; break;
-      case YamlEventKind::SequenceEnd: out += "]"; break;
-      case YamlEventKind::MappingStart: out += "{"; break;
-      case YamlEventKind::MappingEnd: out += "}"; break;
-      case YamlEventKind::Void: out += "void"; break;
+      case YamlEventKind::Scalar:
+        out += "=" + std::string(doc.value(e));
+        break;
+      case YamlEventKind::Alias:
+        out += "*" + std::to_string(e.link);
+        break;
+      case YamlEventKind::SequenceStart:
+        out += "[";
+        break;
+      case YamlEventKind::SequenceEnd:
+        out += "]";
+        break;
+      case YamlEventKind::MappingStart:
+        out += "{";
+        break;
+      case YamlEventKind::MappingEnd:
+        out += "}";
+        break;
+      case YamlEventKind::Void:
+        out += "void";
+        break;
     }
     out += ' ';
   }

@@ -1,8 +1,8 @@
+#include "yaml/scalar.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "yaml/scalar.h"
 
 namespace pm {
 namespace {
@@ -55,8 +55,9 @@ TEST(YamlScalar, StyleAndTags) {
             "string \"5\"");
   EXPECT_EQ(describe_yaml_scalar(resolve_scalar("5", "!local", YamlScalarStyle::Plain)),
             "integer `5`");
-  EXPECT_EQ(describe_yaml_scalar(resolve_scalar("5", "tag:yaml.org,2002:str", YamlScalarStyle::Plain)),
-            "string \"5\"");
+  EXPECT_EQ(
+      describe_yaml_scalar(resolve_scalar("5", "tag:yaml.org,2002:str", YamlScalarStyle::Plain)),
+      "string \"5\"");
   EXPECT_EQ(describe_yaml_scalar(resolve_scalar("5", YAML_TAG_INT, YamlScalarStyle::SingleQuoted)),
             "integer `5`");
   EXPECT_EQ(yaml_scalar_mismatch(resolve_scalar("x", YAML_TAG_BOOL, YamlScalarStyle::Plain), "u16"),
