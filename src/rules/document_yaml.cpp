@@ -14,7 +14,8 @@ namespace pm {
 
 namespace {
 
-constexpr int DEPTH_LIMIT = 128;
+// The event list already stops at this depth; aliases can take a read deeper.
+constexpr int DEPTH_LIMIT = static_cast<int>(YAML_MAX_NESTING);
 // Replaying aliases is bounded by the events it goes through, nested replays included, and by
 // the scalar text it copies, so that a small text whose anchors hold aliases of aliases cannot
 // make the reader build an exponential number of values.

@@ -284,6 +284,45 @@ INSTANTIATE_TEST_SUITE_P(
             nested_alias(120, 4),
             "rules[1]: data did not match any variant of untagged enum Spec at line 11 column 5"}));
 
+std::string repeat(std::string_view unit, std::size_t length) {
+  std::string out;
+  while (out.size() < length) out += unit;
+  out.resize(length);
+  return out;
+}
+
+// The largest rulebook: one rule whose action is `unit` repeated.
+std::string deep_action(std::string_view unit) {
+  const std::string rule = with_rule("    action: ");
+  return rule + repeat(unit, 131072 - rule.size());
+}
+
+// However deep the brackets go, the read fails where it would enter the 129th level, or earlier
+// with what the text before says: a rule takes three levels and its action the next 125.
+INSTANTIATE_TEST_SUITE_P(
+    DeepNesting, YamlFailure,
+    ::testing::Values(
+        Failure{repeat("[", 131000), "invalid type: sequence, expected struct Document"},
+        Failure{repeat("{", 131000),
+                "invalid type: map, expected field identifier at line 1 column 2"},
+        Failure{deep_action("["), "recursion limit exceeded at line 5 column 138"},
+        Failure{deep_action("{"), "recursion limit exceeded at line 5 column 138"},
+        Failure{deep_action("[{"), "recursion limit exceeded at line 5 column 138"},
+        Failure{deep_action("[ { "), "recursion limit exceeded at line 5 column 263"},
+        Failure{deep_action("[\t"), "recursion limit exceeded at line 5 column 263"},
+        Failure{deep_action("[a, "), "recursion limit exceeded at line 5 column 513"},
+        Failure{deep_action("[\n"), "recursion limit exceeded at line 130 column 1"},
+        // What follows the brackets within the parser's look-ahead still counts: a bracket
+        // that starts a key, an unclosed quote, a bracket at the indentation of a mapping key.
+        Failure{repeat("[", 200) + repeat("]", 200) + ": x",
+                "invalid type: sequence, expected field identifier"},
+        Failure{with_rule("    action: ") + repeat("[", 300) + "\"" + repeat("[", 300),
+                "found unexpected end of stream at line 5 column 614, while scanning a quoted "
+                "scalar at line 5 column 313"},
+        Failure{"version: 1\nrules: []\n" + repeat("[", 131000),
+                "could not find expected ':' at line 3 column 1026, while scanning a simple key "
+                "at line 3 column 1"}));
+
 TEST(YamlDocument, NestingLimit) {
   // Document, rules and the rule take three levels; the action may take the remaining 125.
   const auto nested = [](int n) {
