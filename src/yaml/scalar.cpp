@@ -37,15 +37,6 @@ std::optional<U128> parse_digits(std::string_view digits, unsigned radix, U128 l
   return value;
 }
 
-// Leading zeros followed by more digits: a string, not a number.
-[[nodiscard]] bool digits_but_not_number(std::string_view text) noexcept {
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  if (text.size() <= 1 || text[0] != '0') return false;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
 [[nodiscard]] bool starts_with_sign(std::string_view text) noexcept {
   return !text.empty() && (text[0] == '+' || text[0] == '-');
 }
@@ -65,7 +56,6 @@ std::optional<U128> parse_unsigned(std::string_view text, U128 limit) noexcept {
     }
   }
   if (starts_with_sign(unpositive)) return std::nullopt;
-  if (digits_but_not_number(text)) return std::nullopt;
   return parse_digits(unpositive, 10, limit);
 }
 
@@ -82,7 +72,6 @@ std::optional<U128> parse_negative(std::string_view text, U128 limit) noexcept {
       if (auto v = parse_digits(rest, radix, limit)) return v;
     }
   }
-  if (digits_but_not_number(text)) return std::nullopt;
   if (text.empty()) return std::nullopt;
   if (text[0] == '-') return parse_digits(text.substr(1), 10, limit);
   return std::nullopt;  // a "+" or no sign: already tried as an unsigned number
@@ -248,12 +237,10 @@ YamlScalarValue resolve_plain_scalar(std::string_view text) noexcept {
     return out;
   }
   if (resolve_integer(text, out)) return out;
-  if (!digits_but_not_number(text)) {
-    if (const auto f = parse_yaml_float(text)) {
-      out.kind = YamlScalarValue::Kind::Float;
-      out.float_value = *f;
-      return out;
-    }
+  if (const auto f = parse_yaml_float(text)) {
+    out.kind = YamlScalarValue::Kind::Float;
+    out.float_value = *f;
+    return out;
   }
   out.kind = YamlScalarValue::Kind::String;
   out.text = text;

@@ -39,8 +39,7 @@ struct YamlScalarValue {
 
 [[nodiscard]] bool is_yaml_null(std::string_view text) noexcept;  // ~ null Null NULL
 [[nodiscard]] std::optional<bool> parse_yaml_bool(std::string_view text) noexcept;
-// Decimal, or 0x / 0o / 0b digits, with an optional leading "+"; a leading zero before more
-// digits makes the text a string.
+// Decimal, or 0x / 0o / 0b digits, with an optional leading "+"; leading zeros are allowed.
 [[nodiscard]] std::optional<std::uint64_t> parse_yaml_unsigned(std::string_view text) noexcept;
 
 // A plain scalar without a tag (or with a local one): empty and the null forms are null, then

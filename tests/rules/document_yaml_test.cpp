@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "version: invalid value: integer `70000`, expected u16 at line 1 column 10"},
         Failure{"version: -1\n",
                 "version: invalid type: integer `-1`, expected u16 at line 1 column 10"},
+        Failure{"version: -01\n",
+                "version: invalid type: integer `-1`, expected u16 at line 1 column 10"},
+        Failure{"version: '01'\n",
+                "version: invalid type: string \"01\", expected u16 at line 1 column 10"},
+        Failure{"version: 0070000\n",
+                "version: invalid value: integer `70000`, expected u16 at line 1 column 10"},
         // What was found is shown with the escapes of a debug string.
         Failure{
             "version: \"\\u00a0\\t\u00e9\"\n",
@@ -447,6 +453,41 @@ TEST(YamlDocument, OrdinaryShape) {
   EXPECT_EQ(doc->rules[3].shortcut, "null");
   EXPECT_EQ(doc->rules[3].action, Spec(Chord{"hotkey", {"Ctrl", "9"}}));
   EXPECT_EQ(doc->rules[4].action, Spec(Action::parent_folder));
+}
+
+// An integer is a plain scalar of digits in one of four bases, leading zeros and a "+" allowed;
+// a text is the scalar as written.
+TEST(YamlDocument, IntegersAndTexts) {
+  struct Case {
+    std::string_view version, retention_days, capture_fps;
+  };
+  for (const Case& c :
+       {Case{"01", "07", "0030"}, Case{"+01", "+007", "+0x1E"}, Case{"0x01", "0o07", "0b11110"},
+        Case{"00001", "000000000000000000000007", "30"}}) {
+    const std::string text = "version: " + std::string(c.version) +
+                             "\nretention_days: " + std::string(c.retention_days) +
+                             "\ncapture_fps: " + std::string(c.capture_fps) + "\nrules: []\n";
+    const auto doc = read_document_yaml(text);
+    ASSERT_TRUE(doc.has_value()) << text << doc.error();
+    EXPECT_EQ(doc->version, 1) << text;
+    EXPECT_EQ(doc->retention_days, 7) << text;
+    EXPECT_EQ(doc->capture_fps, 30u) << text;
+  }
+
+  const auto doc = read_document_yaml(
+      "version: 1\nrules:\n  - id: 007\n    trigger: {exact: +01, aliases: [00, -0, 0x1]}\n"
+      "    action: {015: ~}\n  - id: b\n    trigger: {exact: b}\n    action: [hotkey, [Ctrl, "
+      "\"09\"]]\n");
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  EXPECT_EQ(doc->rules[0].id, "007");
+  EXPECT_EQ(doc->rules[0].trigger,
+            (Trigger{"+01", {"00", "-0", "0x1"}, std::nullopt, std::nullopt}));
+  // In an action the plain scalars take their types: 015 is the code of parent_folder, and an
+  // unquoted 09 is no key name.
+  EXPECT_EQ(doc->rules[0].action, Spec(Action::parent_folder));
+  EXPECT_EQ(doc->rules[1].action, Spec(Chord{"hotkey", {"Ctrl", "09"}}));
+  EXPECT_EQ(read_document_yaml(with_rule("    action: [hotkey, [Ctrl, 09]]\n")).error(),
+            "rules[0]: data did not match any variant of untagged enum Spec at line 3 column 5");
 }
 
 TEST(YamlDocument, EmptyValuesFillDefaults) {

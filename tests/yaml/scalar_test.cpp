@@ -27,7 +27,13 @@ TEST(YamlScalar, PlainScalarsTakeTheirTypes) {
            Case{"0b101", "integer `5`"},
            Case{"+0x10", "integer `16`"},
            Case{"0x+1", "string \"0x+1\""},
-           Case{"007", "string \"007\""},
+           Case{"007", "integer `7`"},
+           Case{"+007", "integer `7`"},
+           Case{"-007", "integer `-7`"},
+           Case{"00", "integer `0`"},
+           Case{"0x007", "integer `7`"},
+           Case{"007.5", "floating point `7.5`"},
+           Case{"0 7", "string \"0 7\""},
            Case{"-5", "integer `-5`"},
            Case{"-0", "integer `0`"},
            Case{"-0x10", "integer `-16`"},
@@ -73,7 +79,11 @@ TEST(YamlScalar, UnsignedForms) {
   EXPECT_EQ(parse_yaml_unsigned("-1"), std::nullopt);
   EXPECT_EQ(parse_yaml_unsigned("++1"), std::nullopt);
   EXPECT_EQ(parse_yaml_unsigned("0"), 0u);
-  EXPECT_EQ(parse_yaml_unsigned("00"), std::nullopt);
+  EXPECT_EQ(parse_yaml_unsigned("00"), 0u);
+  EXPECT_EQ(parse_yaml_unsigned("+01"), 1u);
+  EXPECT_EQ(parse_yaml_unsigned("0070000"), 70000u);
+  EXPECT_EQ(parse_yaml_unsigned("+"), std::nullopt);
+  EXPECT_EQ(parse_yaml_unsigned("0x"), std::nullopt);
 }
 
 }  // namespace
