@@ -285,8 +285,10 @@ class YamlRulebookReader {
     const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar && ev.style == YamlScalarStyle::Plain) {
       if (const auto n = parse_yaml_unsigned(doc_.value(ev))) {
-        if (*n <= std::numeric_limits<T>::max()) return static_cast<T>(*n);
-        std::string text = "invalid value: integer `" + std::to_string(*n) + "`, expected ";
+        if (n->kind == YamlScalarValue::Kind::Unsigned &&
+            n->unsigned_value <= std::numeric_limits<T>::max())
+          return static_cast<T>(n->unsigned_value);
+        std::string text = "invalid value: " + describe_yaml_scalar(*n) + ", expected ";
         text += expected;
         return fail(ReadError{std::move(text)}, ev.mark, *h.path);
       }
@@ -560,8 +562,12 @@ class YamlRulebookReader {
         case Kind::String:
           tree.add_lasting_string(v.text);
           return {};
-        case Kind::Unsigned128:
-        case Kind::Signed128:
+        // The tree holds integers of 64 bits; like the JSON reader, it keeps a wider one as a
+        // float, which no shape of an action takes either.
+        case Kind::WideUnsigned:
+        case Kind::WideSigned:
+          tree.add_float();
+          return {};
         case Kind::Mistagged:
           return fail(ReadError{yaml_scalar_mismatch(v, "any value")}, ev.mark, *h.path);
       }

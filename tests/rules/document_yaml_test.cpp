@@ -55,6 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "version: invalid type: string \"01\", expected u16 at line 1 column 10"},
         Failure{"version: 0070000\n",
                 "version: invalid value: integer `70000`, expected u16 at line 1 column 10"},
+        // Integers wider than 64 bits, in any base, are written in base 10.
+        Failure{"version: 99999999999999999999\n",
+                "version: invalid value: integer `99999999999999999999`, expected u16 at line 1 "
+                "column 10"},
+        Failure{"version: 0x10000000000000000\n",
+                "version: invalid value: integer `18446744073709551616`, expected u16 at line 1 "
+                "column 10"},
+        Failure{"version: 1\ncapture_fps: +000340282366920938463463374607431768211456\n",
+                "capture_fps: invalid value: integer `340282366920938463463374607431768211456`, "
+                "expected u32 at line 2 column 14"},
+        Failure{"version: -99999999999999999999\n",
+                "version: invalid type: integer `-99999999999999999999`, expected u16 at line 1 "
+                "column 10"},
+        Failure{
+            "version: 1\nexclude: 0b1" + std::string(70, '0') + "\n",
+            "exclude: invalid type: integer `1180591620717411303424`, expected struct Exclusions "
+            "at line 2 column 10"},
         // What was found is shown with the escapes of a debug string.
         Failure{
             "version: \"\\u00a0\\t\u00e9\"\n",
@@ -138,10 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{
             with_rule("    action: {next_tab: x}\n"),
             "rules[0]: data did not match any variant of untagged enum Spec at line 3 column 5"},
+        // An integer wider than 64 bits is neither a name nor a chord.
         Failure{
             with_rule("    action: 99999999999999999999\n"),
-            "rules[0].action: invalid type: integer `99999999999999999999` as u128, expected any "
-            "value at line 5 column 13"},
+            "rules[0]: data did not match any variant of untagged enum Spec at line 3 column 5"},
+        Failure{
+            with_rule("    action: {type: hotkey, keys: [Ctrl, Tab], 0x1" + std::string(20, '0') +
+                      ": x}\n"),
+            "rules[0]: data did not match any variant of untagged enum Spec at line 3 column 5"},
         Failure{with_rule("    steps: [snap_left, adress_bar]\n"),
                 "rules[0].steps[1]: unknown variant `adress_bar`, expected one of " +
                     std::string(ACTION_LIST) + " at line 5 column 24"},
