@@ -2,13 +2,13 @@
 // the YAML reader against libyaml alone (events only) and yaml-cpp (its node tree), the JSON
 // reader against nlohmann::json (its DOM). Prints the ratios after the run.
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 #include <yaml-cpp/yaml.h>
 #include <yaml.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -29,13 +29,17 @@ struct Rulebooks {
 
 Rulebooks make_rulebooks() {
   Rulebooks r;
-  r.yaml = "# Rules\nversion: 1\npalette: Ctrl+Space\nretention_days: 7\ncapture_fps: 30\n"
-           "exclude: {apps: [], titles: []}\nrules:\n";
-  r.json = "{\n  \"version\": 1, \"palette\": \"Ctrl+Space\", \"retention_days\": 7, \"capture_fps\": 30,\n"
-           "  \"exclude\": {\"apps\": [], \"titles\": []},\n  \"rules\": [\n";
+  r.yaml =
+      "# Rules\nversion: 1\npalette: Ctrl+Space\nretention_days: 7\ncapture_fps: 30\n"
+      "exclude: {apps: [], titles: []}\nrules:\n";
+  r.json =
+      "{\n  \"version\": 1, \"palette\": \"Ctrl+Space\", \"retention_days\": 7, \"capture_fps\": "
+      "30,\n"
+      "  \"exclude\": {\"apps\": [], \"titles\": []},\n  \"rules\": [\n";
   for (int i = 0; i < 256; ++i) {
     const std::string n = std::to_string(i);
-    std::string yaml = "  - id: rule." + n + "\n    trigger: {exact: snap window " + n + ", aliases: [";
+    std::string yaml =
+        "  - id: rule." + n + "\n    trigger: {exact: snap window " + n + ", aliases: [";
     std::string json = std::string(i ? ",\n" : "") + "    {\"id\": \"rule." + n +
                        "\", \"trigger\": {\"exact\": \"snap window " + n + "\", \"aliases\": [";
     for (int a = 0; a < 16; ++a) {
@@ -163,8 +167,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Interleaved repetitions, compared by their least_times, so that the ratios hold on a busy machine;
-  // flags on the command line come after these and override them.
+  // Interleaved repetitions, compared by their least_times, so that the ratios hold on a busy
+  // machine; flags on the command line come after these and override them.
   std::vector<char*> args(argv, argv + argc);
   char repetitions[] = "--benchmark_repetitions=9";
   char interleave[] = "--benchmark_enable_random_interleaving=true";

@@ -14,7 +14,8 @@ namespace pm {
 
 namespace {
 
-constexpr int DEPTH_LIMIT = 128;
+// The event list already stops at this depth; aliases can take a read deeper.
+constexpr int DEPTH_LIMIT = static_cast<int>(YAML_MAX_NESTING);
 // Replaying aliases is bounded by the events it goes through, nested replays included, and by
 // the scalar text it copies, so that a small text whose anchors hold aliases of aliases cannot
 // make the reader build an exponential number of values.
@@ -41,7 +42,9 @@ void append_parent(std::string& out, const Path& parent) {
 
 void append_path(std::string& out, const Path& p) {
   switch (p.kind) {
-    case Path::Kind::Root: out += '.'; return;
+    case Path::Kind::Root:
+      out += '.';
+      return;
     case Path::Kind::Seq:
       append_path(out, *p.parent);
       out += '[';
@@ -129,8 +132,10 @@ class YamlRulebookReader {
     const Here top{&pos, &root, DEPTH_LIMIT};
     auto r = read_record(top, shape::DOCUMENT, [&](std::size_t key, Here h) -> Result<void> {
       switch (key) {
-        case 0: return assign(doc.version, read_unsigned<std::uint16_t>(h, "u16"));
-        case 1: return assign(doc.palette, read_optional(h, [&](Here v) { return read_string(v); }));
+        case 0:
+          return assign(doc.version, read_unsigned<std::uint16_t>(h, "u16"));
+        case 1:
+          return assign(doc.palette, read_optional(h, [&](Here v) { return read_string(v); }));
         case 2:
           return assign(doc.retention_days, read_optional(h, [&](Here v) {
                           return read_unsigned<std::uint16_t>(v, "u16");
@@ -139,7 +144,8 @@ class YamlRulebookReader {
           return assign(doc.capture_fps, read_optional(h, [&](Here v) {
                           return read_unsigned<std::uint32_t>(v, "u32");
                         }));
-        case 4: return read_exclusions(h, doc.exclude);
+        case 4:
+          return read_exclusions(h, doc.exclude);
         default:
           return assign(doc.rules, read_list(h, [&](Here v) { return read_definition(v); }));
       }
@@ -183,11 +189,6 @@ class YamlRulebookReader {
   [[nodiscard]] const YamlEvent* peek(Here h) const noexcept {
     return *h.pos < events_.size() ? &events_[*h.pos] : nullptr;
   }
-  [[nodiscard]] const YamlEvent* next(Here h) const noexcept {
-    const YamlEvent* e = peek(h);
-    if (e) ++*h.pos;
-    return e;
-  }
 
   // Replays the anchored node of an alias from `replay`, a position of its own.
   Result<Here> jump(const YamlEvent& alias, std::uint32_t& replay, Here h) {
@@ -197,6 +198,31 @@ class YamlRulebookReader {
       return complete("repetition limit exceeded");
     replay = alias.link;
     return Here{&replay, h.path, h.depth};
+  }
+
+  // A value as its reader sees it: the event it begins with and where the rest of it is read.
+  struct Value {
+    const YamlEvent& event;
+    Here here;
+  };
+
+  // The value at `h`, an alias followed to its anchor: the anchored node is then read from
+  // `replay`, with the path and levels of the place of the alias. Only an alias is consumed;
+  // `take` consumes the value's own event as well. An anchor never stands on an alias, so one
+  // step reaches the node.
+  Result<Value> resolve(Here h, std::uint32_t& replay) {
+    const YamlEvent* e = peek(h);
+    if (!e) return std::unexpected(out_of_events());
+    if (e->kind != YamlEventKind::Alias) return Value{*e, h};
+    ++*h.pos;
+    const auto j = jump(*e, replay, h);
+    if (!j) return std::unexpected(j.error());
+    return Value{events_[replay], *j};
+  }
+  Result<Value> take(Here h, std::uint32_t& replay) {
+    auto v = resolve(h, replay);
+    if (v) ++*v->here.pos;
+    return v;
   }
 
   static Result<int> enter(Here h, YamlMark mark) {
@@ -225,7 +251,8 @@ class YamlRulebookReader {
                                                       : "invalid type: map, expected ";
         text += expected;
         break;
-      default: return out_of_events();
+      default:
+        return out_of_events();
     }
     return ReadError{std::move(text)};
   }
@@ -236,17 +263,10 @@ class YamlRulebookReader {
   // behind an alias.
   Result<std::pair<std::string_view, YamlMark>> read_text(Here h,
                                                           std::string_view expected = "a string") {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_text(*j, expected);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar) return std::pair{doc_.value(ev), ev.mark};
     return fail(invalid_type(ev, expected), ev.mark, *h.path);
   }
@@ -259,21 +279,16 @@ class YamlRulebookReader {
 
   template <class T>
   Result<T> read_unsigned(Here h, std::string_view expected) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_unsigned<T>(*j, expected);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar && ev.style == YamlScalarStyle::Plain) {
-      if (const auto v = parse_yaml_unsigned(doc_.value(ev))) {
-        if (*v <= std::numeric_limits<T>::max()) return static_cast<T>(*v);
-        std::string text = "invalid value: integer `" + std::to_string(*v) + "`, expected ";
+      if (const auto n = parse_yaml_unsigned(doc_.value(ev))) {
+        if (n->kind == YamlScalarValue::Kind::Unsigned &&
+            n->unsigned_value <= std::numeric_limits<T>::max())
+          return static_cast<T>(n->unsigned_value);
+        std::string text = "invalid value: " + describe_yaml_scalar(*n) + ", expected ";
         text += expected;
         return fail(ReadError{std::move(text)}, ev.mark, *h.path);
       }
@@ -282,17 +297,10 @@ class YamlRulebookReader {
   }
 
   Result<bool> read_bool(Here h) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_bool(*j);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     if (ev.kind == YamlEventKind::Scalar && ev.style == YamlScalarStyle::Plain)
       if (const auto b = parse_yaml_bool(doc_.value(ev))) return *b;
     return fail(invalid_type(ev, "a boolean"), ev.mark, *h.path);
@@ -300,18 +308,13 @@ class YamlRulebookReader {
 
   // An untagged plain scalar that is empty or a null form means the key is absent.
   template <class F>
-  auto read_optional(Here h, F&& read) -> Result<std::optional<typename decltype(read(h))::value_type>> {
+  auto read_optional(Here h, F&& read)
+      -> Result<std::optional<typename decltype(read(h))::value_type>> {
     using T = typename decltype(read(h))::value_type;
-    const YamlEvent* e = peek(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      ++*h.pos;
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      return read_optional(*j, read);
-    }
+    std::uint32_t replay = 0;
+    const auto v = resolve(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     bool some = true;
     if (ev.kind == YamlEventKind::Void) {
       some = false;
@@ -321,10 +324,10 @@ class YamlRulebookReader {
       if (tag.empty() || tag == YAML_TAG_NULL) some = !value.empty() && !is_yaml_null(value);
     }
     if (!some) {
-      ++*h.pos;
+      ++*v->here.pos;
       return std::optional<T>();
     }
-    auto value = read(h);
+    auto value = read(v->here);
     if (!value) return std::unexpected(std::move(value.error()));
     return std::optional<T>(std::move(*value));
   }
@@ -332,19 +335,14 @@ class YamlRulebookReader {
   // --- Collections -----------------------------------------------------------------------------
 
   template <class F>
-  auto read_list(Here h, F&& read_element) -> Result<std::vector<typename decltype(read_element(h))::value_type>> {
-    using T = typename decltype(read_element(h))::value_type;
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_list(*j, read_element);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  auto read_list(Here h0, F&& read_element)
+      -> Result<std::vector<typename decltype(read_element(h0))::value_type>> {
+    using T = typename decltype(read_element(h0))::value_type;
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     if (ev.kind != YamlEventKind::SequenceStart) {
       if (is_empty_plain(ev, doc_.value(ev))) return std::vector<T>();
       return fail(invalid_type(ev, "a sequence"), ev.mark, *h.path);
@@ -362,7 +360,8 @@ class YamlRulebookReader {
       if (p->kind == YamlEventKind::SequenceEnd) {
         ++*h.pos;
         if (&list == &local) return local;
-        return std::vector<T>(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end()));
+        return std::vector<T>(std::make_move_iterator(list.begin()),
+                              std::make_move_iterator(list.end()));
       }
       const Path element{Path::Kind::Seq, h.path, {}, index};
       auto value = read_element(Here{h.pos, &element, *depth});
@@ -373,24 +372,20 @@ class YamlRulebookReader {
 
   template <class T>
   std::vector<T>& gather_in(std::vector<T>& local) noexcept {
-    if constexpr (std::is_same_v<T, std::string>) return texts_;
-    else return local;
+    if constexpr (std::is_same_v<T, std::string>)
+      return texts_;
+    else
+      return local;
   }
 
   // `read_key(i, here)` reads the value of key i.
   template <class F>
-  Result<void> read_record(Here h, const RecordShape& shape, F&& read_key) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_record(*j, shape, read_key);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  Result<void> read_record(Here h0, const RecordShape& shape, F&& read_key) {
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     std::uint32_t seen = 0;
     if (ev.kind == YamlEventKind::MappingStart) {
       const auto depth = enter(h, ev.mark);
@@ -408,7 +403,8 @@ class YamlRulebookReader {
         if (!key) return fail(key.error(), ev.mark, *h.path);
         const auto index = shape.find(key->first);
         if (!index) return fail(ReadError{shape.unknown_field(key->first)}, key->second, *h.path);
-        if (seen >> *index & 1) return fail(ReadError{shape.duplicate_field(*index)}, ev.mark, *h.path);
+        if (seen >> *index & 1)
+          return fail(ReadError{shape.duplicate_field(*index)}, ev.mark, *h.path);
         const Path value_path = key_event.kind == YamlEventKind::Scalar
                                     ? Path{Path::Kind::Map, h.path, doc_.value(key_event), 0}
                                     : Path{Path::Kind::Unknown, h.path, {}, 0};
@@ -419,7 +415,8 @@ class YamlRulebookReader {
     } else if (!is_empty_plain(ev, doc_.value(ev))) {
       return fail(invalid_type(ev, shape.name), ev.mark, *h.path);
     }
-    if (auto missing = shape.missing_field(seen)) return fail(ReadError{std::move(*missing)}, ev.mark, *h.path);
+    if (auto missing = shape.missing_field(seen))
+      return fail(ReadError{std::move(*missing)}, ev.mark, *h.path);
     return {};
   }
 
@@ -439,20 +436,25 @@ class YamlRulebookReader {
     auto r = read_record(h, shape::DEFINITION, [&](std::size_t key, Here v) -> Result<void> {
       const auto text = [&](Here s) { return read_string(s); };
       switch (key) {
-        case 0: return assign(def.id, read_string(v));
-        case 1: return read_trigger(v, def.trigger);
+        case 0:
+          return assign(def.id, read_string(v));
+        case 1:
+          return read_trigger(v, def.trigger);
         case 2:
           return assign(def.when, read_optional(v, [&](Here s) -> Result<Scope> {
                           Scope scope;
-                          auto r = read_record(s, shape::SCOPE, [&](std::size_t k, Here x) -> Result<void> {
-                            if (k == 0) return assign(scope.app, read_string(x));
-                            return assign(scope.window, read_optional(x, text));
-                          });
+                          auto r = read_record(
+                              s, shape::SCOPE, [&](std::size_t k, Here x) -> Result<void> {
+                                if (k == 0) return assign(scope.app, read_string(x));
+                                return assign(scope.window, read_optional(x, text));
+                              });
                           if (!r) return std::unexpected(std::move(r.error()));
                           return scope;
                         }));
-        case 3: return assign(def.shortcut, read_optional(v, text));
-        case 4: return assign(def.action, read_optional(v, [&](Here s) { return read_spec(s); }));
+        case 3:
+          return assign(def.shortcut, read_optional(v, text));
+        case 4:
+          return assign(def.action, read_optional(v, [&](Here s) { return read_spec(s); }));
         case 5:
           return assign(def.steps, read_optional(v, [&](Here s) {
                           return read_list(s, [&](Here a) { return read_action(a); });
@@ -460,13 +462,15 @@ class YamlRulebookReader {
         case 6:
           return assign(def.expect, read_optional(v, [&](Here s) -> Result<Expectation> {
                           Expectation expectation;
-                          auto r = read_record(s, shape::EXPECTATION, [&](std::size_t, Here x) -> Result<void> {
-                            return assign(expectation.active_tab, read_string(x));
-                          });
+                          auto r = read_record(
+                              s, shape::EXPECTATION, [&](std::size_t, Here x) -> Result<void> {
+                                return assign(expectation.active_tab, read_string(x));
+                              });
                           if (!r) return std::unexpected(std::move(r.error()));
                           return expectation;
                         }));
-        default: return assign(def.enabled, read_optional(v, [&](Here s) { return read_bool(s); }));
+        default:
+          return assign(def.enabled, read_optional(v, [&](Here s) { return read_bool(s); }));
       }
     });
     if (!r) return std::unexpected(std::move(r.error()));
@@ -477,9 +481,12 @@ class YamlRulebookReader {
     const auto text = [&](Here s) { return read_string(s); };
     return read_record(h, shape::TRIGGER, [&](std::size_t key, Here v) -> Result<void> {
       switch (key) {
-        case 0: return assign(trigger.exact, read_string(v));
-        case 1: return assign(trigger.aliases, read_list(v, text));
-        case 2: return assign(trigger.regex, read_optional(v, text));
+        case 0:
+          return assign(trigger.exact, read_string(v));
+        case 1:
+          return assign(trigger.aliases, read_list(v, text));
+        case 2:
+          return assign(trigger.regex, read_optional(v, text));
         default:
           return assign(trigger.sequence,
                         read_optional(v, [&](Here s) { return read_list(s, text); }));
@@ -499,19 +506,10 @@ class YamlRulebookReader {
   // A scalar holding the name, or a value tagged with the name (`!go_back`) on an empty or null
   // plain scalar.
   Result<Action> read_action(Here h) {
-    const YamlEvent* e = peek(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      ++*h.pos;
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_action(*j);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
-    ++*h.pos;
+    std::uint32_t replay = 0;
+    const auto v = take(h, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
     const std::string_view tag = doc_.tag(ev);
     const bool tagged = is_local_tag(tag);
     if (ev.kind == YamlEventKind::Scalar || tagged) {
@@ -520,7 +518,8 @@ class YamlRulebookReader {
       if (!tagged) return *action;
       if (ev.kind == YamlEventKind::Scalar) {
         const std::string_view value = doc_.value(ev);
-        if (ev.style == YamlScalarStyle::Plain && (value.empty() || is_yaml_null(value))) return *action;
+        if (ev.style == YamlScalarStyle::Plain && (value.empty() || is_yaml_null(value)))
+          return *action;
         return fail(ReadError{"invalid value: string " + escape_debug(value) + ", expected null"},
                     ev.mark, *h.path);
       }
@@ -532,18 +531,12 @@ class YamlRulebookReader {
   }
 
   // Any value, into the tree. A local tag anywhere in it is refused at once.
-  Result<void> read_tree(Here h, SpecTree& tree) {
-    const YamlEvent* e = next(h);
-    if (!e) return std::unexpected(out_of_events());
-    const YamlEvent& ev = *e;
-    if (ev.kind == YamlEventKind::Alias) {
-      std::uint32_t replay = 0;
-      const auto j = jump(ev, replay, h);
-      if (!j) return std::unexpected(j.error());
-      auto r = read_tree(*j, tree);
-      if (!r) return fail(std::move(r.error()), ev.mark, *h.path);
-      return r;
-    }
+  Result<void> read_tree(Here h0, SpecTree& tree) {
+    std::uint32_t replay = 0;
+    const auto v = take(h0, replay);
+    if (!v) return std::unexpected(v.error());
+    const YamlEvent& ev = v->event;
+    const Here h = v->here;
     if (is_local_tag(doc_.tag(ev)))
       return fail(ReadError{"untagged and internally tagged enums do not support enum input"},
                   ev.mark, *h.path);
@@ -551,14 +544,30 @@ class YamlRulebookReader {
       const YamlScalarValue v = resolve_scalar(doc_.value(ev), doc_.tag(ev), ev.style);
       using Kind = YamlScalarValue::Kind;
       switch (v.kind) {
-        case Kind::Null: tree.add_null(); return {};
-        case Kind::Bool: tree.add_bool(); return {};
-        case Kind::Unsigned: tree.add_unsigned(v.unsigned_value); return {};
-        case Kind::Signed: tree.add_signed(); return {};
-        case Kind::Float: tree.add_float(); return {};
-        case Kind::String: tree.add_lasting_string(v.text); return {};
-        case Kind::Unsigned128:
-        case Kind::Signed128:
+        case Kind::Null:
+          tree.add_null();
+          return {};
+        case Kind::Bool:
+          tree.add_bool();
+          return {};
+        case Kind::Unsigned:
+          tree.add_unsigned(v.unsigned_value);
+          return {};
+        case Kind::Signed:
+          tree.add_signed();
+          return {};
+        case Kind::Float:
+          tree.add_float();
+          return {};
+        case Kind::String:
+          tree.add_lasting_string(v.text);
+          return {};
+        // The tree holds integers of 64 bits; like the JSON reader, it keeps a wider one as a
+        // float, which no shape of an action takes either.
+        case Kind::WideUnsigned:
+        case Kind::WideSigned:
+          tree.add_float();
+          return {};
         case Kind::Mistagged:
           return fail(ReadError{yaml_scalar_mismatch(v, "any value")}, ev.mark, *h.path);
       }

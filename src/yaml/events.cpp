@@ -39,7 +39,10 @@ Refusal scan(std::string_view text, std::size_t limit, bool& refused) noexcept {
     std::uint32_t value = octet;
     std::size_t width = 1;
     if (octet >= 0x80) {
-      width = (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3 : (octet & 0xF8) == 0xF0 ? 4 : 0;
+      width = (octet & 0xE0) == 0xC0   ? 2
+              : (octet & 0xF0) == 0xE0 ? 3
+              : (octet & 0xF8) == 0xF0 ? 4
+                                       : 0;
       if (width == 0 || width > text.size() - p) return Refusal{p, mark};
       value = octet & (width == 2 ? 0x1F : width == 3 ? 0x0F : 0x07);
       for (std::size_t k = 1; k < width; ++k) {
@@ -106,7 +109,8 @@ YamlMark to_mark(const yaml_mark_t& m) noexcept {
 }
 
 std::string syntax_message(const yaml_parser_t& parser, std::string_view text) {
-  std::string message = parser.problem ? parser.problem : "libyaml parser failed but there is no error";
+  std::string message =
+      parser.problem ? parser.problem : "libyaml parser failed but there is no error";
   YamlMark problem_mark = to_mark(parser.problem_mark);
   if (parser.error == YAML_READER_ERROR) {
     // The reader knows only a byte offset; count the position the scanner would have given.
@@ -128,6 +132,16 @@ std::string syntax_message(const yaml_parser_t& parser, std::string_view text) {
 // The parser reads the text through a handler that never hands it the refused character
 // together with the text before it: the parser then gives every event that it can make from
 // that text before it asks for more and meets the refusal, as if it read character by character.
+//
+// The handler also keeps deep flow nesting cheap. Each token costs the scanner a walk over the
+// possible simple keys of every open flow level, and a "[" or "{" that may still start a key
+// holds back its events until the scanner is 1024 characters further on the same line, so a
+// line of brackets costs the square of its length before the first event comes. The handler
+// gives the text in small pieces and, once the scanner stands between tokens deeper than the
+// nesting limit, looks at what follows: when that is only opening brackets and short runs of
+// blanks for longer than the scanner could look ahead, none of the open brackets can become a
+// key and the scanner meets no error there, so the events up to the limit are those of the text
+// given so far, and the handler ends the input.
 class Parser {
  public:
   Parser(std::string_view text, std::size_t refusal_offset) noexcept
@@ -144,19 +158,67 @@ class Parser {
   yaml_parser_t& get() noexcept { return parser_; }
 
  private:
+  // Small enough that the scanner cannot get far beyond the limit between two looks.
+  static constexpr std::size_t PIECE = 256;
+  // The scanner decides a possible key within 1024 characters; then it reads one more token,
+  // after at most a run of blanks, and caches four characters.
+  static constexpr std::size_t MAX_BLANK_RUN = 32;
+  static constexpr std::size_t SETTLED_AHEAD = 1024 + MAX_BLANK_RUN + 44;
+
   static int read(void* data, unsigned char* buffer, std::size_t size, std::size_t* size_read) {
     auto* self = static_cast<Parser*>(data);
+    if (!self->ended_ && self->nesting_settled()) self->ended_ = true;
+    if (self->ended_) {
+      *size_read = 0;
+      return 1;
+    }
     const std::size_t end = self->pos_ < self->cut_ ? self->cut_ : self->text_.size();
-    const std::size_t n = std::min(size, end - self->pos_);
+    const std::size_t n = std::min({size, PIECE, end - self->pos_});
     std::memcpy(buffer, self->text_.data() + self->pos_, n);
     self->pos_ += n;
     *size_read = n;
     return 1;
   }
 
+  [[nodiscard]] static bool is_blank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+  [[nodiscard]] bool nesting_settled() const noexcept {
+    const yaml_parser_t& p = parser_;
+    if (p.flow_level <= static_cast<int>(YAML_MAX_NESTING) || p.tokens.head == p.tokens.tail)
+      return false;
+    // Between tokens: the last token opened a flow collection and only blanks followed it.
+    const yaml_token_t& last = p.tokens.tail[-1];
+    if (last.type != YAML_FLOW_SEQUENCE_START_TOKEN && last.type != YAML_FLOW_MAPPING_START_TOKEN)
+      return false;
+    // A required key that goes stale is an error whose position depends on where the text ends.
+    for (const yaml_simple_key_t* key = p.simple_keys.start; key != p.simple_keys.top; ++key)
+      if (key->possible && key->required) return false;
+    // The scanner's byte offset: what was handed over less what the parser holds unread.
+    const auto held = static_cast<std::size_t>(p.raw_buffer.last - p.raw_buffer.pointer) +
+                      static_cast<std::size_t>(p.buffer.last - p.buffer.pointer);
+    if (held > pos_) return false;
+    const std::size_t at = pos_ - held;
+    const std::size_t blanks = p.mark.index - last.end_mark.index;
+    if (p.mark.index < last.end_mark.index || blanks > at || blanks > MAX_BLANK_RUN) return false;
+    for (std::size_t i = at - blanks; i < at; ++i)
+      if (!is_blank(text_[i])) return false;
+    const std::size_t stop = std::min(text_.size(), at + SETTLED_AHEAD);
+    std::size_t run = 0;
+    for (std::size_t i = at; i < stop; ++i) {
+      const char c = text_[i];
+      if (c == '[' || c == '{') {
+        run = 0;
+      } else if (!is_blank(c) || ++run > MAX_BLANK_RUN) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::string_view text_;
   std::size_t cut_;
   std::size_t pos_ = 0;
+  bool ended_ = false;
   yaml_parser_t parser_{};
   bool ok_ = false;
 };
@@ -182,11 +244,16 @@ class Event {
 
 YamlScalarStyle to_style(yaml_scalar_style_t s) noexcept {
   switch (s) {
-    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::SingleQuoted;
-    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return YamlScalarStyle::DoubleQuoted;
-    case YAML_LITERAL_SCALAR_STYLE: return YamlScalarStyle::Literal;
-    case YAML_FOLDED_SCALAR_STYLE: return YamlScalarStyle::Folded;
-    default: return YamlScalarStyle::Plain;
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+      return YamlScalarStyle::SingleQuoted;
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE:
+      return YamlScalarStyle::DoubleQuoted;
+    case YAML_LITERAL_SCALAR_STYLE:
+      return YamlScalarStyle::Literal;
+    case YAML_FOLDED_SCALAR_STYLE:
+      return YamlScalarStyle::Folded;
+    default:
+      return YamlScalarStyle::Plain;
   }
 }
 
@@ -195,7 +262,8 @@ YamlScalarStyle to_style(yaml_scalar_style_t s) noexcept {
 std::uint32_t YamlDocument::span(std::uint32_t index) const noexcept {
   const YamlEvent& e = events_[index];
   if (e.kind == YamlEventKind::SequenceStart || e.kind == YamlEventKind::MappingStart) {
-    const std::uint32_t last = std::min<std::uint32_t>(e.link, static_cast<std::uint32_t>(events_.size()) - 1);
+    const std::uint32_t last =
+        std::min<std::uint32_t>(e.link, static_cast<std::uint32_t>(events_.size()) - 1);
     return last - index + 1;
   }
   return 1;
@@ -229,15 +297,18 @@ YamlDocument load_yaml_document(std::string_view text) {
     if (length) doc.arena_.append(reinterpret_cast<const char*>(data), length);
   };
   const auto anchor = [&](const unsigned char* name) {
-    if (name) anchors[reinterpret_cast<const char*>(name)] = static_cast<std::uint32_t>(doc.events_.size());
+    if (name)
+      anchors[reinterpret_cast<const char*>(name)] = static_cast<std::uint32_t>(doc.events_.size());
   };
 
   for (;;) {
     Event event;
     if (!event.parse(parser.get())) {
       // A failure after the first document means that the text goes on.
-      if (document_ended) doc.more_documents_ = true;
-      else doc.error_ = syntax_message(parser.get(), text);
+      if (document_ended)
+        doc.more_documents_ = true;
+      else
+        doc.error_ = syntax_message(parser.get(), text);
       break;
     }
     const yaml_event_t& e = event.get();
@@ -285,19 +356,26 @@ YamlDocument load_yaml_document(std::string_view text) {
         out.style = to_style(e.data.scalar.style);
         store(e.data.scalar.value, e.data.scalar.length, out.value_offset, out.value_length);
         if (e.data.scalar.tag)
-          store(e.data.scalar.tag, std::char_traits<char>::length(reinterpret_cast<const char*>(e.data.scalar.tag)),
+          store(e.data.scalar.tag,
+                std::char_traits<char>::length(reinterpret_cast<const char*>(e.data.scalar.tag)),
                 out.tag_offset, out.tag_length);
         doc.events_.push_back(out);
         break;
       case YAML_SEQUENCE_START_EVENT:
       case YAML_MAPPING_START_EVENT: {
+        if (open.size() == YAML_MAX_NESTING) {
+          doc.error_ = "recursion limit exceeded";
+          append_position(*doc.error_, out.mark);
+          done = true;
+          break;
+        }
         const bool sequence = e.type == YAML_SEQUENCE_START_EVENT;
         const unsigned char* tag = sequence ? e.data.sequence_start.tag : e.data.mapping_start.tag;
         anchor(sequence ? e.data.sequence_start.anchor : e.data.mapping_start.anchor);
         out.kind = sequence ? YamlEventKind::SequenceStart : YamlEventKind::MappingStart;
         if (tag)
-          store(tag, std::char_traits<char>::length(reinterpret_cast<const char*>(tag)), out.tag_offset,
-                out.tag_length);
+          store(tag, std::char_traits<char>::length(reinterpret_cast<const char*>(tag)),
+                out.tag_offset, out.tag_length);
         open.push_back(static_cast<std::uint32_t>(doc.events_.size()));
         doc.events_.push_back(out);
         break;
@@ -315,7 +393,8 @@ YamlDocument load_yaml_document(std::string_view text) {
     }
     if (done) break;
   }
-  for (const std::uint32_t start : open) doc.events_[start].link = static_cast<std::uint32_t>(doc.events_.size());
+  for (const std::uint32_t start : open)
+    doc.events_[start].link = static_cast<std::uint32_t>(doc.events_.size());
   // The scalar bytes before each event bound what replaying an alias copies; without aliases
   // nothing is replayed.
   if (saw_alias) {

@@ -11,6 +11,10 @@
 
 namespace pm {
 
+// Mappings and sequences may nest this deep; the one that would go deeper ends the events with
+// "recursion limit exceeded" at its position.
+inline constexpr std::uint32_t YAML_MAX_NESTING = 128;
+
 // 0-based and counted in characters, as the parser counts them; a leading byte-order mark is
 // not counted.
 struct YamlMark {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "base/escape.h"
 
@@ -11,78 +12,63 @@ namespace pm {
 
 namespace {
 
-using U128 = unsigned __int128;
-
 [[nodiscard]] constexpr int digit_value(char c, unsigned radix) noexcept {
   int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'z') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z') v = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    v = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    v = c - 'A' + 10;
   return v >= 0 && static_cast<unsigned>(v) < radix ? v : -1;
 }
 
-// Digits of one radix, at least one, accumulated up to `limit`; nothing on overflow.
-std::optional<U128> parse_digits(std::string_view digits, unsigned radix, U128 limit) noexcept {
-  if (digits.empty()) return std::nullopt;
-  U128 value = 0;
-  for (const char c : digits) {
-    const int d = digit_value(c, radix);
-    if (d < 0) return std::nullopt;
-    if (value > (limit - static_cast<unsigned>(d)) / radix) return std::nullopt;
-    value = value * radix + static_cast<unsigned>(d);
+// An integer's sign, base and digits, without the base's prefix; nothing when the text is no
+// integer. Leading zeros are digits like any other.
+struct IntegerText {
+  bool negative = false;
+  unsigned radix = 10;
+  std::string_view digits;
+};
+
+std::optional<IntegerText> integer_text(std::string_view text) noexcept {
+  IntegerText out;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    out.negative = text[0] == '-';
+    text.remove_prefix(1);
   }
-  return value;
-}
-
-// Leading zeros followed by more digits: a string, not a number.
-[[nodiscard]] bool digits_but_not_number(std::string_view text) noexcept {
-  if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
-  if (text.size() <= 1 || text[0] != '0') return false;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9') return false;
-  return true;
-}
-
-[[nodiscard]] bool starts_with_sign(std::string_view text) noexcept {
-  return !text.empty() && (text[0] == '+' || text[0] == '-');
-}
-
-std::optional<U128> parse_unsigned(std::string_view text, U128 limit) noexcept {
-  std::string_view unpositive = text;
-  if (!unpositive.empty() && unpositive[0] == '+') unpositive.remove_prefix(1);
   static constexpr struct {
     std::string_view prefix;
     unsigned radix;
   } PREFIXES[] = {{"0x", 16}, {"0o", 8}, {"0b", 2}};
   for (const auto& [prefix, radix] : PREFIXES) {
-    if (unpositive.starts_with(prefix)) {
-      const std::string_view rest = unpositive.substr(2);
-      if (starts_with_sign(rest)) return std::nullopt;
-      if (auto v = parse_digits(rest, radix, limit)) return v;
+    if (text.starts_with(prefix)) {
+      out.radix = radix;
+      text.remove_prefix(prefix.size());
+      break;
     }
   }
-  if (starts_with_sign(unpositive)) return std::nullopt;
-  if (digits_but_not_number(text)) return std::nullopt;
-  return parse_digits(unpositive, 10, limit);
+  if (text.empty()) return std::nullopt;
+  for (const char c : text)
+    if (digit_value(c, out.radix) < 0) return std::nullopt;
+  out.digits = text;
+  return out;
 }
 
-// The magnitude of a negative integer (at most `limit`); "-0" gives zero.
-std::optional<U128> parse_negative(std::string_view text, U128 limit) noexcept {
-  static constexpr struct {
-    std::string_view prefix;
-    unsigned radix;
-  } PREFIXES[] = {{"-0x", 16}, {"-0o", 8}, {"-0b", 2}};
-  for (const auto& [prefix, radix] : PREFIXES) {
-    if (text.starts_with(prefix)) {
-      const std::string_view rest = text.substr(3);
-      if (starts_with_sign(rest)) return std::nullopt;
-      if (auto v = parse_digits(rest, radix, limit)) return v;
-    }
+// The value of the digits when it fits in 64 bits.
+std::optional<std::uint64_t> magnitude(const IntegerText& t) noexcept {
+  constexpr std::uint64_t MAX = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : t.digits) {
+    const auto d = static_cast<std::uint64_t>(digit_value(c, t.radix));
+    if (value > (MAX - d) / t.radix) return std::nullopt;
+    value = value * t.radix + d;
   }
-  if (digits_but_not_number(text)) return std::nullopt;
-  if (text.empty()) return std::nullopt;
-  if (text[0] == '-') return parse_digits(text.substr(1), 10, limit);
-  return std::nullopt;  // a "+" or no sign: already tried as an unsigned number
+  return value;
+}
+
+[[nodiscard]] bool starts_with_sign(std::string_view text) noexcept {
+  return !text.empty() && (text[0] == '+' || text[0] == '-');
 }
 
 // A finite decimal float: [sign] (digits [. digits*] | . digits) [e [sign] digits]. Values too
@@ -135,7 +121,8 @@ std::optional<double> parse_decimal_float(std::string_view text) noexcept {
       bool neg = false;
       if (k < body.size() && (body[k] == '-' || body[k] == '+')) neg = body[k++] == '-';
       long long exponent = 0;
-      for (; k < body.size(); ++k) exponent = std::min<long long>(exponent * 10 + (body[k] - '0'), 1LL << 40);
+      for (; k < body.size(); ++k)
+        exponent = std::min<long long>(exponent * 10 + (body[k] - '0'), 1LL << 40);
       place += neg ? -exponent : exponent;
     }
     if (place > 0) return std::nullopt;
@@ -160,43 +147,58 @@ std::optional<double> parse_yaml_float(std::string_view text) noexcept {
   return parse_decimal_float(unpositive);
 }
 
-// Tries the integer forms in the order the kinds are preferred.
 bool resolve_integer(std::string_view text, YamlScalarValue& out) noexcept {
-  constexpr U128 U64_MAX = std::numeric_limits<std::uint64_t>::max();
-  constexpr U128 I64_MAGNITUDE = U128{1} << 63;
-  constexpr U128 U128_MAX = ~U128{0};
-  constexpr U128 I128_MAGNITUDE = U128{1} << 127;
-  if (auto v = parse_unsigned(text, U64_MAX)) {
+  const auto t = integer_text(text);
+  if (!t) return false;
+  const auto m = magnitude(*t);
+  constexpr std::uint64_t I64_MAGNITUDE = std::uint64_t{1} << 63;
+  if (m && !t->negative) {
     out.kind = YamlScalarValue::Kind::Unsigned;
-    out.unsigned_value = static_cast<std::uint64_t>(*v);
-    return true;
-  }
-  if (auto v = parse_negative(text, I64_MAGNITUDE)) {
+    out.unsigned_value = *m;
+  } else if (m && *m <= I64_MAGNITUDE) {
     out.kind = YamlScalarValue::Kind::Signed;
-    out.signed_value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*v));
-    return true;
+    out.signed_value = static_cast<std::int64_t>(0 - *m);
+  } else {
+    out.kind =
+        t->negative ? YamlScalarValue::Kind::WideSigned : YamlScalarValue::Kind::WideUnsigned;
+    out.text = t->digits;
+    out.radix = t->radix;
   }
-  if (auto v = parse_unsigned(text, U128_MAX)) {
-    out.kind = YamlScalarValue::Kind::Unsigned128;
-    out.wide_magnitude = *v;
-    return true;
-  }
-  if (auto v = parse_negative(text, I128_MAGNITUDE)) {
-    out.kind = YamlScalarValue::Kind::Signed128;
-    out.wide_magnitude = *v;
-    return true;
-  }
-  return false;
+  return true;
 }
 
-std::string u128_text(U128 v) {
-  char buf[48];
-  char* p = buf + sizeof buf;
-  do {
-    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
-    v /= 10;
-  } while (v);
-  return std::string(p, buf + sizeof buf);
+// Digits in base 2, 8, 10 or 16 written in base 10, without leading zeros. Other bases go in
+// by groups of at most 30 bits into limbs of nine decimal digits: quadratic in the length, which
+// the rulebook's size bounds.
+std::string decimal_text(std::string_view digits, unsigned radix) {
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return "0";
+  digits.remove_prefix(first);
+  if (radix == 10) return std::string(digits);
+  const unsigned bits = radix == 16 ? 4 : radix == 8 ? 3 : 1;
+  const std::size_t group = 30 / bits;
+  constexpr std::uint64_t LIMB = 1'000'000'000;
+  std::vector<std::uint32_t> limbs;  // least significant first
+  for (std::size_t i = 0; i < digits.size(); i += group) {
+    const std::string_view part = digits.substr(i, group);
+    std::uint64_t carry = 0;
+    for (const char c : part)
+      carry = carry * radix + static_cast<std::uint64_t>(digit_value(c, radix));
+    const std::uint64_t scale = std::uint64_t{1} << (bits * part.size());
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t v = limb * scale + carry;
+      limb = static_cast<std::uint32_t>(v % LIMB);
+      carry = v / LIMB;
+    }
+    for (; carry; carry /= LIMB) limbs.push_back(static_cast<std::uint32_t>(carry % LIMB));
+  }
+  std::string out = std::to_string(limbs.back());
+  for (auto limb = limbs.rbegin() + 1; limb != limbs.rend(); ++limb) {
+    const std::string part = std::to_string(*limb);
+    out.append(9 - part.size(), '0');
+    out += part;
+  }
+  return out;
 }
 
 YamlScalarValue mistagged(std::string_view text, std::string_view expectation) noexcept {
@@ -219,10 +221,12 @@ std::optional<bool> parse_yaml_bool(std::string_view text) noexcept {
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> parse_yaml_unsigned(std::string_view text) noexcept {
-  const auto v = parse_unsigned(text, std::numeric_limits<std::uint64_t>::max());
-  if (!v) return std::nullopt;
-  return static_cast<std::uint64_t>(*v);
+std::optional<YamlScalarValue> parse_yaml_unsigned(std::string_view text) noexcept {
+  YamlScalarValue out;
+  if (!resolve_integer(text, out) || (out.kind != YamlScalarValue::Kind::Unsigned &&
+                                      out.kind != YamlScalarValue::Kind::WideUnsigned))
+    return std::nullopt;
+  return out;
 }
 
 YamlScalarValue resolve_plain_scalar(std::string_view text) noexcept {
@@ -244,12 +248,10 @@ YamlScalarValue resolve_plain_scalar(std::string_view text) noexcept {
     return out;
   }
   if (resolve_integer(text, out)) return out;
-  if (!digits_but_not_number(text)) {
-    if (const auto f = parse_yaml_float(text)) {
-      out.kind = YamlScalarValue::Kind::Float;
-      out.float_value = *f;
-      return out;
-    }
+  if (const auto f = parse_yaml_float(text)) {
+    out.kind = YamlScalarValue::Kind::Float;
+    out.float_value = *f;
+    return out;
   }
   out.kind = YamlScalarValue::Kind::String;
   out.text = text;
@@ -305,7 +307,8 @@ std::string format_yaml_float(double value) {
     return out;
   }
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   (void)ec;
   std::string digits;
   const char* p = buf;
@@ -337,15 +340,24 @@ std::string format_yaml_float(double value) {
 std::string describe_yaml_scalar(const YamlScalarValue& value) {
   using Kind = YamlScalarValue::Kind;
   switch (value.kind) {
-    case Kind::Null: return "unit value";
-    case Kind::Bool: return value.boolean ? "boolean `true`" : "boolean `false`";
-    case Kind::Unsigned: return "integer `" + std::to_string(value.unsigned_value) + "`";
-    case Kind::Signed: return "integer `" + std::to_string(value.signed_value) + "`";
-    case Kind::Unsigned128: return "integer `" + u128_text(value.wide_magnitude) + "` as u128";
-    case Kind::Signed128: return "integer `-" + u128_text(value.wide_magnitude) + "` as i128";
-    case Kind::Float: return "floating point `" + format_yaml_float(value.float_value) + "`";
+    case Kind::Null:
+      return "unit value";
+    case Kind::Bool:
+      return value.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(value.unsigned_value) + "`";
+    case Kind::Signed:
+      return "integer `" + std::to_string(value.signed_value) + "`";
+    case Kind::WideUnsigned:
+      return "integer `" + decimal_text(value.text, value.radix) + "`";
+    case Kind::WideSigned:
+      return "integer `-" + decimal_text(value.text, value.radix) + "`";
+
+    case Kind::Float:
+      return "floating point `" + format_yaml_float(value.float_value) + "`";
     case Kind::String:
-    case Kind::Mistagged: break;
+    case Kind::Mistagged:
+      break;
   }
   return "string " + escape_debug(value.text);
 }

@@ -19,29 +19,31 @@ struct YamlScalarValue {
   enum class Kind : std::uint8_t {
     Null,
     Bool,
-    Unsigned,    // fits in 64 bits
-    Signed,      // negative (or -0), fits in 64 bits
-    Unsigned128, // wider than 64 bits
-    Signed128,
+    Unsigned,      // fits in 64 bits
+    Signed,        // negative (or -0), fits in 64 bits
+    WideUnsigned,  // wider than 64 bits, any width
+    WideSigned,    // negative, wider than 64 bits
     Float,
     String,
-    Mistagged,   // a core-schema tag on text of another kind
+    Mistagged,  // a core-schema tag on text of another kind
   };
   Kind kind = Kind::String;
   bool boolean = false;
   std::uint64_t unsigned_value = 0;
   std::int64_t signed_value = 0;
-  unsigned __int128 wide_magnitude = 0;  // Unsigned128 and Signed128
   double float_value = 0.0;
-  std::string_view text;                // String and Mistagged: the scalar's text
-  std::string_view tag_expectation;     // Mistagged: "a boolean", "an integer", "a float", "null"
+  // String and Mistagged: the scalar's text. WideUnsigned and WideSigned: the digits, without
+  // sign and prefix, in base `radix`.
+  std::string_view text;
+  unsigned radix = 10;
+  std::string_view tag_expectation;  // Mistagged: "a boolean", "an integer", "a float", "null"
 };
 
 [[nodiscard]] bool is_yaml_null(std::string_view text) noexcept;  // ~ null Null NULL
 [[nodiscard]] std::optional<bool> parse_yaml_bool(std::string_view text) noexcept;
-// Decimal, or 0x / 0o / 0b digits, with an optional leading "+"; a leading zero before more
-// digits makes the text a string.
-[[nodiscard]] std::optional<std::uint64_t> parse_yaml_unsigned(std::string_view text) noexcept;
+// Decimal, or 0x / 0o / 0b digits, with an optional leading "+"; leading zeros are allowed.
+// An Unsigned value, or a WideUnsigned one above 64 bits.
+[[nodiscard]] std::optional<YamlScalarValue> parse_yaml_unsigned(std::string_view text) noexcept;
 
 // A plain scalar without a tag (or with a local one): empty and the null forms are null, then
 // booleans, integers, floats; anything else is a string.
@@ -51,8 +53,8 @@ struct YamlScalarValue {
 [[nodiscard]] YamlScalarValue resolve_scalar(std::string_view text, std::string_view tag,
                                              YamlScalarStyle style) noexcept;
 
-// What was found, for messages: "unit value", "boolean `true`", "integer `5`", "integer `N` as
-// u128", "floating point `1.5`", "string \"text\"".
+// What was found, for messages: "unit value", "boolean `true`", "integer `5`" (in base 10,
+// whatever its width), "floating point `1.5`", "string \"text\"".
 [[nodiscard]] std::string describe_yaml_scalar(const YamlScalarValue& value);
 
 // "invalid type: {found}, expected {expected}", or for a mistagged scalar

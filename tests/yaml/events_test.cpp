@@ -1,8 +1,9 @@
+#include "yaml/events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "yaml/events.h"
+#include <string_view>
 
 namespace pm {
 namespace {
@@ -11,13 +12,27 @@ std::string kinds(const YamlDocument& doc) {
   std::string out;
   for (const YamlEvent& e : doc.events()) {
     switch (e.kind) {
-      case YamlEventKind::Scalar: out += "=" + std::string(doc.value(e)); break;
-      case YamlEventKind::Alias: out += "*" + std::to_string(e.link); break;
-      case YamlEventKind::SequenceStart: out += "["; break;
-      case YamlEventKind::SequenceEnd: out += "]"; break;
-      case YamlEventKind::MappingStart: out += "{"; break;
-      case YamlEventKind::MappingEnd: out += "}"; break;
-      case YamlEventKind::Void: out += "void"; break;
+      case YamlEventKind::Scalar:
+        out += "=" + std::string(doc.value(e));
+        break;
+      case YamlEventKind::Alias:
+        out += "*" + std::to_string(e.link);
+        break;
+      case YamlEventKind::SequenceStart:
+        out += "[";
+        break;
+      case YamlEventKind::SequenceEnd:
+        out += "]";
+        break;
+      case YamlEventKind::MappingStart:
+        out += "{";
+        break;
+      case YamlEventKind::MappingEnd:
+        out += "}";
+        break;
+      case YamlEventKind::Void:
+        out += "void";
+        break;
     }
     out += ' ';
   }
@@ -86,6 +101,35 @@ TEST(YamlEvents, RefusedCharacterComesAfterTheEventsBeforeIt) {
   // The position counts the characters of the line, CR LF as one break and NEL as another.
   const YamlDocument lines = load_yaml_document("a\r\nb\xC2\x85\xC3\xA9\xE2\x80\xA8# \xEF\xBF\xBE");
   EXPECT_EQ(lines.error(), "control characters are not allowed at line 4 column 3");
+}
+
+std::string repeat(std::string_view unit, std::size_t length) {
+  std::string out;
+  while (out.size() < length) out += unit;
+  out.resize(length);
+  return out;
+}
+
+// The events stop at the collection that would nest deeper than the limit, whatever follows it.
+TEST(YamlEvents, NestingStopsAtTheLimit) {
+  for (const std::string_view unit : {"[", "{", "[{", "[ { ", "[a, "}) {
+    const YamlDocument doc = load_yaml_document(repeat(unit, 131000));
+    const auto events = doc.events();
+    std::size_t starts = 0;
+    for (const YamlEvent& e : events)
+      starts += e.kind == YamlEventKind::SequenceStart || e.kind == YamlEventKind::MappingStart;
+    EXPECT_EQ(starts, YAML_MAX_NESTING) << unit;
+    ASSERT_TRUE(doc.error().has_value()) << unit;
+    EXPECT_TRUE(doc.error()->starts_with("recursion limit exceeded at line 1 column ")) << unit;
+  }
+  EXPECT_EQ(load_yaml_document(repeat("[", 131000)).error(),
+            "recursion limit exceeded at line 1 column 129");
+  EXPECT_EQ(load_yaml_document(repeat("[\n", 131000)).error(),
+            "recursion limit exceeded at line 129 column 1");
+
+  const YamlDocument deepest = load_yaml_document(repeat("[", 128) + repeat("]", 128));
+  EXPECT_FALSE(deepest.error().has_value());
+  EXPECT_EQ(deepest.events().size(), 256u);
 }
 
 }  // namespace
