@@ -18,12 +18,12 @@
 namespace {
 
 constexpr std::array<std::string_view, 48> WORDS = {
-    "open",    "close",  "snap",    "move",     "window",  "tab",     "folder",  "page",
-    "next",    "prev",   "left",    "right",    "top",     "bottom",  "zoom",    "panel",
-    "editor",  "search", "history", "split",    "focus",   "view",    "pane",    "layout",
-    "theme",   "undo",   "maximize", "document", "address", "bar",    "level",   "back",
-    "forward", "reset",  "scroll",  "find",     "path",    "quick",   "recent",  "pinned",
-    "start",   "end",    "half",    "third",    "corner",  "monitor", "display", "center",
+    "open",    "close",  "snap",     "move",     "window",  "tab",     "folder",  "page",
+    "next",    "prev",   "left",     "right",    "top",     "bottom",  "zoom",    "panel",
+    "editor",  "search", "history",  "split",    "focus",   "view",    "pane",    "layout",
+    "theme",   "undo",   "maximize", "document", "address", "bar",     "level",   "back",
+    "forward", "reset",  "scroll",   "find",     "path",    "quick",   "recent",  "pinned",
+    "start",   "end",    "half",     "third",    "corner",  "monitor", "display", "center",
 };
 
 // A fixed, well-mixed choice of words, so that every run builds the same rulebook.
@@ -119,7 +119,8 @@ void BM_SuggestPerKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t n = 1; n <= QUERY.size(); ++n) {
       const auto start = std::chrono::steady_clock::now();
-      const std::vector<std::size_t> out = pm::suggest_rules(book, pm::AppKind::Other, QUERY.substr(0, n));
+      const std::vector<std::size_t> out =
+          pm::suggest_rules(book, pm::AppKind::Other, QUERY.substr(0, n));
       const auto stop = std::chrono::steady_clock::now();
       benchmark::DoNotOptimize(out.data());
       rows += out.size();
@@ -132,8 +133,9 @@ void BM_SuggestPerKeystroke(benchmark::State& state) {
   state.counters["p99_us"] = nearest_rank(99);
   state.counters["max_us"] = micros.back();
   state.counters["rows_per_key"] = static_cast<double>(rows) / static_cast<double>(micros.size());
-  std::printf("suggest_rules per keystroke over %zu keystrokes: p50 %.1f us, p99 %.1f us, max %.1f us\n",
-              micros.size(), nearest_rank(50), nearest_rank(99), micros.back());
+  std::printf(
+      "suggest_rules per keystroke over %zu keystrokes: p50 %.1f us, p99 %.1f us, max %.1f us\n",
+      micros.size(), nearest_rank(50), nearest_rank(99), micros.back());
 }
 BENCHMARK(BM_SuggestPerKeystroke)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

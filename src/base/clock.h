@@ -4,8 +4,8 @@
 // the executor goes through one Clock, so that a fake one that advances on sleep makes those
 // loops deterministic in tests.
 #include <chrono>
-#include <cstdint>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 

@@ -85,9 +85,9 @@ std::string to_lower_full(std::string_view text) {
     } else if (d.code_point == CAPITAL_SIGMA) {
       append_utf8(out, is_final_sigma(text, pos, d.length) ? 0x03C2 : 0x03C3);
     } else {
-      auto it = std::lower_bound(
-          std::begin(SPECIAL_LOWERCASE), std::end(SPECIAL_LOWERCASE), d.code_point,
-          [](const SpecialLowercase& s, char32_t v) { return s.from < v; });
+      auto it =
+          std::lower_bound(std::begin(SPECIAL_LOWERCASE), std::end(SPECIAL_LOWERCASE), d.code_point,
+                           [](const SpecialLowercase& s, char32_t v) { return s.from < v; });
       if (it != std::end(SPECIAL_LOWERCASE) && it->from == d.code_point) {
         for (std::uint8_t i = 0; i < it->length; ++i) append_utf8(out, it->to[i]);
       } else {

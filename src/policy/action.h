@@ -36,10 +36,10 @@ enum class Action : std::uint8_t {
 inline constexpr std::size_t ACTION_COUNT = 20;
 
 inline constexpr std::array<std::string_view, ACTION_COUNT> ACTION_NAMES = {
-    "snap_left",  "snap_right",   "maximize", "restore",     "minimize",
-    "next_tab",   "previous_tab", "last_tab", "address_bar", "find_on_page",
-    "zoom_in",    "zoom_out",     "reset_zoom", "page_top",  "page_bottom",
-    "parent_folder", "go_back",   "go_forward", "search_folder", "edit_path",
+    "snap_left",     "snap_right",   "maximize",   "restore",       "minimize",
+    "next_tab",      "previous_tab", "last_tab",   "address_bar",   "find_on_page",
+    "zoom_in",       "zoom_out",     "reset_zoom", "page_top",      "page_bottom",
+    "parent_folder", "go_back",      "go_forward", "search_folder", "edit_path",
 };
 
 [[nodiscard]] constexpr std::string_view action_name_view(Action a) noexcept {

@@ -76,8 +76,10 @@ std::optional<Chord> SpecTree::as_chord(std::uint32_t node) const {
     const std::uint32_t value = child + key.extent;
     int field = -1;
     if (key.kind == Kind::String) {
-      if (text(key) == "type") field = 0;
-      else if (text(key) == "keys") field = 1;
+      if (text(key) == "type")
+        field = 0;
+      else if (text(key) == "keys")
+        field = 1;
     } else if (key.kind == Kind::Unsigned && key.unsigned_value <= 1) {
       field = static_cast<int>(key.unsigned_value);
     }

@@ -42,8 +42,8 @@ class SpecTree {
  private:
   struct Node {
     Kind kind = Kind::Null;
-    std::uint32_t count = 0;    // elements or entries
-    std::uint32_t extent = 1;   // nodes in the subtree, itself included
+    std::uint32_t count = 0;   // elements or entries
+    std::uint32_t extent = 1;  // nodes in the subtree, itself included
     std::uint32_t text_offset = 0;
     std::uint32_t text_length = 0;
     std::uint64_t unsigned_value = 0;

@@ -85,9 +85,8 @@ bool exclusions_match_app(const Exclusions& compiled, std::string_view path) {
 bool exclusions_match_title(const Exclusions& compiled, std::string_view title) {
   if (compiled.titles.empty()) return false;
   const std::string lowered = fold_final_sigma(to_lower_full(title));
-  return std::ranges::any_of(compiled.titles, [&](const std::string& entry) {
-    return contains_folded(entry, lowered);
-  });
+  return std::ranges::any_of(
+      compiled.titles, [&](const std::string& entry) { return contains_folded(entry, lowered); });
 }
 
 }  // namespace pm

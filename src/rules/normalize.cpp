@@ -15,8 +15,9 @@ constexpr bool is_ascii_white_space(char c) noexcept {
 
 // Phrases and commands are nearly always ASCII, where White_Space is six bytes and the full
 // lowercase mapping is the ASCII one; this path costs a fraction of the general one, which
-// counts when a large rulebook normalizes thousands of phrases. Writes the normalized form of the ASCII text [in, in + size) at `out`, which may be `in`
-// itself: each byte written was read first. Returns the length written.
+// counts when a large rulebook normalizes thousands of phrases. Writes the normalized form of the
+// ASCII text [in, in + size) at `out`, which may be `in` itself: each byte written was read first.
+// Returns the length written.
 std::size_t normalize_ascii(const char* in, std::size_t size, char* out) noexcept {
   std::size_t length = 0;
   bool pending_space = false;

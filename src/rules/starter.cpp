@@ -3,7 +3,8 @@
 namespace pm {
 
 // ASCII only, no tab, no carriage return; every line, the last included, ends with a line feed.
-const std::string_view STARTER_RULEBOOK = R"yaml(# Edit this file with a text editor. Valid changes take effect between runs.
+const std::string_view STARTER_RULEBOOK =
+    R"yaml(# Edit this file with a text editor. Valid changes take effect between runs.
 # Use a unique lowercase ID. "shortcut: Ctrl+Alt+K" adds a global binding.
 # Add aliases, a full-phrase regex, or a sequence of tokens in a trigger.
 # The app accepts the same document as JSON. See README.md for examples.

@@ -31,9 +31,7 @@ struct ByteSet {
   std::uint64_t bits = 0;
 
   [[nodiscard]] bool ascii() const noexcept { return (bits & BYTE_SET_NON_ASCII) == 0; }
-  [[nodiscard]] bool includes(ByteSet other) const noexcept {
-    return (other.bits & ~bits) == 0;
-  }
+  [[nodiscard]] bool includes(ByteSet other) const noexcept { return (other.bits & ~bits) == 0; }
 };
 
 [[nodiscard]] ByteSet byte_set(std::string_view text) noexcept { return {byte_set_of(text)}; }
@@ -119,8 +117,8 @@ struct Query {
       }
       continue;
     }
-    const bool may_be_near = q.fuzzy && !best && bytes.ascii() &&
-                             byte_sets_within(bytes, q.bytes, FUZZY_MAX_DISTANCE);
+    const bool may_be_near =
+        q.fuzzy && !best && bytes.ascii() && byte_sets_within(bytes, q.bytes, FUZZY_MAX_DISTANCE);
     if (!may_hold && !may_be_near) continue;  // most phrases, without reading them
     const std::string& phrase = rule.phrases[k];
     const std::size_t n = phrase.size();
@@ -172,8 +170,8 @@ void rank_rules(const Rulebook& book, AppKind app, std::string_view query,
 // The listed rules by rank, ties in rulebook order, each made into a T by `make(index, rank)`:
 // a counting sort over the four ranks, which needs neither comparisons nor a buffer.
 template <class T, class Make>
-[[nodiscard]] std::vector<T> ranked_rules(const Rulebook& book, AppKind app,
-                                          std::string_view query, Make make) {
+[[nodiscard]] std::vector<T> ranked_rules(const Rulebook& book, AppKind app, std::string_view query,
+                                          Make make) {
   std::array<std::uint8_t, MAX_RULES> inline_ranks;
   std::vector<std::uint8_t> heap_ranks;
   std::span<std::uint8_t> ranks(inline_ranks.data(), std::min(book.rules.size(), MAX_RULES));
@@ -203,13 +201,11 @@ bool within_edit_distance(std::string_view a, std::string_view b, std::size_t li
 
 std::vector<Suggestion> rank_suggestions(const Rulebook& book, AppKind app,
                                          std::string_view query) {
-  return ranked_rules<Suggestion>(book, app, query, [](std::size_t i, SuggestionRank rank) {
-    return Suggestion{i, rank};
-  });
+  return ranked_rules<Suggestion>(
+      book, app, query, [](std::size_t i, SuggestionRank rank) { return Suggestion{i, rank}; });
 }
 
-std::vector<std::size_t> suggest_rules(const Rulebook& book, AppKind app,
-                                       std::string_view query) {
+std::vector<std::size_t> suggest_rules(const Rulebook& book, AppKind app, std::string_view query) {
   return ranked_rules<std::size_t>(book, app, query,
                                    [](std::size_t i, SuggestionRank) { return i; });
 }

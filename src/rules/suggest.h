@@ -49,7 +49,6 @@ struct Suggestion {
 
 // True when the Levenshtein distance between the two byte strings (insertion, deletion and
 // substitution each costing 1) is at most `limit`.
-[[nodiscard]] bool within_edit_distance(std::string_view a, std::string_view b,
-                                        std::size_t limit);
+[[nodiscard]] bool within_edit_distance(std::string_view a, std::string_view b, std::size_t limit);
 
 }  // namespace pm

@@ -17,9 +17,9 @@ TEST(EscapeDebug, Table) {
       {"a\"b\\c", R"("a\"b\\c")"},
       {std::string_view("\t\r\n\0", 4), R"("\t\r\n\0")"},
       {"\x1b[0m", R"("\u{1b}[0m")"},
-      {"e\xCC\x81", R"("e\u{301}")"},            // combining acute extends a grapheme
-      {"\xC2\xA0x", R"("\u{a0}x")"},             // no-break space is a separator
-      {"\xE2\x80\x8B", R"("\u{200b}")"},         // zero width space is a format character
+      {"e\xCC\x81", R"("e\u{301}")"},     // combining acute extends a grapheme
+      {"\xC2\xA0x", R"("\u{a0}x")"},      // no-break space is a separator
+      {"\xE2\x80\x8B", R"("\u{200b}")"},  // zero width space is a format character
       {"\xC3\xA9t\xC3\xA9", "\"\xC3\xA9t\xC3\xA9\""},
       {"'", R"("'")"},
       {"\xFF", R"("\u{fffd}")"},

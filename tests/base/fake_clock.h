@@ -42,8 +42,9 @@ class FakeClock final : public Clock {
   }
   [[nodiscard]] std::uint64_t system_time() const noexcept override {
     std::lock_guard lock(mutex_);
-    return system_time_at_start_ + static_cast<std::uint64_t>(
-                                       std::chrono::duration_cast<std::chrono::nanoseconds>(now_ - START).count() / 100);
+    return system_time_at_start_ +
+           static_cast<std::uint64_t>(
+               std::chrono::duration_cast<std::chrono::nanoseconds>(now_ - START).count() / 100);
   }
   // The tick count and the FILETIME value that stand at START.
   void set_tick_at_start(std::uint64_t ticks) {

@@ -28,15 +28,18 @@ TEST(Unicode, LowercaseFull) {
   };
   const Case cases[] = {
       {"Snap LEFT", "snap left"},
-      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},               // ÉTÉ -> été
-      {"\xC4\xB0", "i\xCC\x87"},                                // İ -> i + combining dot
-      {"\xCE\x9F\xCE\xA3", "\xCE\xBF\xCF\x82"},                 // ΟΣ -> ος (final)
-      {"\xCE\xA3\xCE\x9F", "\xCF\x83\xCE\xBF"},                 // ΣΟ -> σο
-      {"\xCE\xA3", "\xCF\x83"},                                 // a lone sigma is not final
-      {"\xCE\x9F\xCE\xA3 x", "\xCE\xBF\xCF\x82 x"},             // final before a blank
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                  // ÉTÉ -> été
+      {"\xC4\xB0", "i\xCC\x87"},                                   // İ -> i + combining dot
+      {"\xCE\x9F\xCE\xA3", "\xCE\xBF\xCF\x82"},                    // ΟΣ -> ος (final)
+      {"\xCE\xA3\xCE\x9F", "\xCF\x83\xCE\xBF"},                    // ΣΟ -> σο
+      {"\xCE\xA3", "\xCF\x83"},                                    // a lone sigma is not final
+      {"\xCE\x9F\xCE\xA3 x", "\xCE\xBF\xCF\x82 x"},                // final before a blank
       {"\xCE\x9F\xCE\xA3'\xCE\x9F", "\xCE\xBF\xCF\x83'\xCE\xBF"},  // case-ignorable inside
-      {"\xE2\x84\xAA", "k"},                                    // Kelvin sign
-      {"a\xFF" "B", "a\xFF" "b"},                               // invalid bytes kept
+      {"\xE2\x84\xAA", "k"},                                       // Kelvin sign
+      {"a\xFF"
+       "B",
+       "a\xFF"
+       "b"},  // invalid bytes kept
   };
   for (const Case& c : cases) EXPECT_EQ(to_lower_full(c.in), c.out) << testing::PrintToString(c.in);
 }

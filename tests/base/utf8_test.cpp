@@ -37,7 +37,8 @@ TEST(Utf8, FirstInvalidAndRoundTrip) {
   EXPECT_EQ(first_invalid_utf8("ab\xC3\xA9"), std::nullopt);
   EXPECT_EQ(first_invalid_utf8("ab\xC3\xA9\xFF"), 4u);
   std::string out;
-  for (char32_t c : {U'a', char32_t{0xE9}, char32_t{0x20AC}, char32_t{0x1F600}}) append_utf8(out, c);
+  for (char32_t c : {U'a', char32_t{0xE9}, char32_t{0x20AC}, char32_t{0x1F600}})
+    append_utf8(out, c);
   EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 

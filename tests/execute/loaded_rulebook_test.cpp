@@ -28,8 +28,8 @@ TEST(LoadRulebook, AMarkAfterBlanksOrInsideIsTheCompilersToJudge) {
   for (const std::string& text : {" " + BOM + "version: 1\nrules: []\n",
                                   "version: 1\n" + BOM + "rules: []\n", BOM + " " + BOM + "x"}) {
     const auto loaded = load_rulebook(text);
-    const auto compiled = compile_rulebook(std::string_view(text).substr(
-        text.starts_with(BOM) ? BOM.size() : 0));
+    const auto compiled =
+        compile_rulebook(std::string_view(text).substr(text.starts_with(BOM) ? BOM.size() : 0));
     ASSERT_EQ(loaded.has_value(), compiled.has_value()) << text;
     if (loaded) {
       EXPECT_EQ((*loaded)->compiled.fingerprint, compiled->fingerprint);

@@ -1,8 +1,8 @@
+#include "policy/action_text.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "policy/action_text.h"
 
 namespace pm {
 namespace {

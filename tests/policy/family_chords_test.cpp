@@ -56,8 +56,8 @@ TEST(ActionFamily, CodeOutsideTheActionsFitsNothingAndHasNoChord) {
 TEST(ActionChords, WindowActionsHaveNoneAndChordActionsUseOnlySendableKeys) {
   // The names the chord sender can map to keys; any other name would be an unsendable chord.
   constexpr std::array<std::string_view, 16> KNOWN = {
-      "Ctrl", "Shift", "Alt", "Tab", "Plus", "Minus", "Home", "End",
-      "Up",   "Left",  "Right", "0",  "9",   "E",     "F",    "L"};
+      "Ctrl", "Shift", "Alt",   "Tab", "Plus", "Minus", "Home", "End",
+      "Up",   "Left",  "Right", "0",   "9",    "E",     "F",    "L"};
   for (Action a : all_actions()) {
     const auto keys = action_chord(a);
     if (!is_chord_action(a)) {
@@ -77,16 +77,11 @@ TEST(ActionChords, KeysGoDownInTheirFixedOrder) {
     std::vector<std::string_view> keys;
   };
   const Case cases[] = {
-      {Action::next_tab, {"Ctrl", "Tab"}},
-      {Action::previous_tab, {"Ctrl", "Shift", "Tab"}},
-      {Action::last_tab, {"Ctrl", "9"}},
-      {Action::zoom_in, {"Ctrl", "Plus"}},
-      {Action::reset_zoom, {"Ctrl", "0"}},
-      {Action::page_bottom, {"Ctrl", "End"}},
-      {Action::parent_folder, {"Alt", "Up"}},
-      {Action::go_forward, {"Alt", "Right"}},
-      {Action::search_folder, {"Ctrl", "E"}},
-      {Action::address_bar, {"Ctrl", "L"}},
+      {Action::next_tab, {"Ctrl", "Tab"}},    {Action::previous_tab, {"Ctrl", "Shift", "Tab"}},
+      {Action::last_tab, {"Ctrl", "9"}},      {Action::zoom_in, {"Ctrl", "Plus"}},
+      {Action::reset_zoom, {"Ctrl", "0"}},    {Action::page_bottom, {"Ctrl", "End"}},
+      {Action::parent_folder, {"Alt", "Up"}}, {Action::go_forward, {"Alt", "Right"}},
+      {Action::search_folder, {"Ctrl", "E"}}, {Action::address_bar, {"Ctrl", "L"}},
       {Action::edit_path, {"Ctrl", "L"}},
   };
   for (const Case& c : cases) {

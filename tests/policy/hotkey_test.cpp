@@ -1,3 +1,5 @@
+#include "policy/hotkey.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -6,7 +8,6 @@
 
 #include "policy/chords.h"
 #include "policy/family.h"
-#include "policy/hotkey.h"
 
 namespace pm {
 namespace {
@@ -54,7 +55,8 @@ TEST(HotkeyAction, EveryChordActionIsFoundFromItsOwnKeysInItsApplication) {
   for (std::size_t code = 0; code < ACTION_COUNT; ++code) {
     const auto a = static_cast<Action>(code);
     if (!is_chord_action(a)) continue;
-    const AppKind app = action_family(a) == ActionFamily::Browser ? AppKind::Edge : AppKind::Explorer;
+    const AppKind app =
+        action_family(a) == ActionFamily::Browser ? AppKind::Edge : AppKind::Explorer;
     EXPECT_EQ(hotkey_action(action_chord(a), app), a) << action_name_view(a);
   }
 }
@@ -63,8 +65,7 @@ TEST(HotkeyAction, NeverGivesAWindowAction) {
   // Every key list the table knows, plus lists that look like window shortcuts, in every app.
   std::vector<std::vector<std::string_view>> lists = {
       {"Alt", "F4"}, {"Win", "Left"}, {"Win", "Up"}, {"Win", "Down"}, {"Alt", "Space"}};
-  for (const ChordKeys& c : ACTION_CHORDS)
-    lists.emplace_back(c.keys().begin(), c.keys().end());
+  for (const ChordKeys& c : ACTION_CHORDS) lists.emplace_back(c.keys().begin(), c.keys().end());
   const std::optional<AppKind> apps[] = {AppKind::Other, AppKind::Notepad, AppKind::Edge,
                                          AppKind::Explorer, std::nullopt};
   for (const auto& keys : lists)

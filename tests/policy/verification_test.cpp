@@ -1,3 +1,5 @@
+#include "policy/verification.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <optional>
 
 #include "policy/family.h"
-#include "policy/verification.h"
 
 namespace pm {
 namespace {
@@ -13,8 +14,7 @@ namespace {
 constexpr std::uint64_t STRIP = 0x5eed'0001;
 constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
-Observation tabs(std::optional<std::uint32_t> tab, std::uint32_t n,
-                 std::uint64_t strip = STRIP) {
+Observation tabs(std::optional<std::uint32_t> tab, std::uint32_t n, std::uint64_t strip = STRIP) {
   Observation o;
   o.tab = tab;
   o.tabs = n;
@@ -101,7 +101,10 @@ TEST(ActionVerified, FocusRules) {
       {"find on page", Action::find_on_page, {}, focus(FocusKind::Find), true},
       {"find on page lands in search", Action::find_on_page, {}, focus(FocusKind::Search), false},
       {"search folder", Action::search_folder, {}, focus(FocusKind::Search), true},
-      {"search folder lands in address", Action::search_folder, {}, focus(FocusKind::Address),
+      {"search folder lands in address",
+       Action::search_folder,
+       {},
+       focus(FocusKind::Address),
        false},
       {"edit path", Action::edit_path, {}, focus(FocusKind::Address), true},
       {"edit path lands in another edit", Action::edit_path, {}, focus(FocusKind::Other), false},
@@ -174,7 +177,7 @@ TEST(ActionVerified, UnsafeFocusAfterAndWindowActionsAreNeverVerified) {
     after.zoom = a == Action::zoom_out ? 90 : a == Action::reset_zoom ? 100 : 110;
     after.scroll = a == Action::page_top ? 0 : 10000;
     after.folder = 2;
-    after.focus = a == Action::find_on_page     ? FocusKind::Find
+    after.focus = a == Action::find_on_page    ? FocusKind::Find
                   : a == Action::search_folder ? FocusKind::Search
                                                : FocusKind::Address;
     after.tab = a == Action::next_tab ? 1 : 4;

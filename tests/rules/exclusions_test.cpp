@@ -122,9 +122,8 @@ TEST(ExclusionsMatch, TitleByLowercasedContainment) {
 // the entry and to σ inside a longer title; matching treats the two as one letter.
 TEST(ExclusionsMatch, FinalSigmaAndSigmaAreOneLetter) {
   // "ΣΑΣ" is kept as "σας"; inside "xΣΑΣx" it lowercases to "σασ".
-  const Exclusions excluded =
-      compiled_or_fail({.apps = {"\xCE\xA3\xCE\x91\xCE\xA3.exe"},
-                        .titles = {"\xCE\xA3\xCE\x91\xCE\xA3"}});
+  const Exclusions excluded = compiled_or_fail(
+      {.apps = {"\xCE\xA3\xCE\x91\xCE\xA3.exe"}, .titles = {"\xCE\xA3\xCE\x91\xCE\xA3"}});
   ASSERT_EQ(excluded.titles.front(), "\xCF\x83\xCE\xB1\xCF\x82");  // the entry is unchanged
   struct Case {
     std::string_view title;

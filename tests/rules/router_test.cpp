@@ -115,9 +115,8 @@ TEST(RouteCommand, VerdictsFollowTheWalkOverTheRules) {
   };
   for (const RouteCase& c : cases) {
     const RouteOutcome got = route_command(book, c.app, c.command);
-    EXPECT_EQ(got, c.expected) << "command \"" << c.command << "\" in "
-                               << app_kind_name(c.app) << " gave "
-                               << route_kind_name(got.kind) << " " << got.rule;
+    EXPECT_EQ(got, c.expected) << "command \"" << c.command << "\" in " << app_kind_name(c.app)
+                               << " gave " << route_kind_name(got.kind) << " " << got.rule;
   }
 }
 

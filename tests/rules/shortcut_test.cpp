@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "rules/shortcut.h"
+
+#include <gtest/gtest.h>
 
 namespace pm {
 namespace {
@@ -10,7 +10,8 @@ constexpr std::uint32_t CTRL = KeyCombo::CTRL;
 constexpr std::uint32_t SHIFT = KeyCombo::SHIFT;
 
 TEST(Shortcut, Tokens) {
-  EXPECT_EQ(shortcut_tokens(" ctrl +\xE2\x80\x83" "alt+ k "),
+  EXPECT_EQ(shortcut_tokens(" ctrl +\xE2\x80\x83"
+                            "alt+ k "),
             (std::vector<std::string>{"CTRL", "ALT", "K"}));
   EXPECT_EQ(shortcut_tokens("Ctrl++"), (std::vector<std::string>{"CTRL", "", ""}));
   EXPECT_EQ(shortcut_tokens(""), (std::vector<std::string>{""}));
@@ -49,18 +50,11 @@ TEST(Shortcut, Refused) {
     std::string_view message;
   };
   for (const Case& c : {
-           Case{"Ctrl+K", COMBINATION},
-           Case{"Alt+K", COMBINATION},
-           Case{"K", COMBINATION},
-           Case{"Alt+Shift+Space", COMBINATION},
-           Case{"Ctrl+Alt+F5", KEY},
-           Case{"Ctrl+Alt+", KEY},
-           Case{"", KEY},
-           Case{"Ctrl+Alt+\xC3\xA9", KEY},
-           Case{"Ctrl+Alt+-", KEY},
+           Case{"Ctrl+K", COMBINATION}, Case{"Alt+K", COMBINATION}, Case{"K", COMBINATION},
+           Case{"Alt+Shift+Space", COMBINATION}, Case{"Ctrl+Alt+F5", KEY}, Case{"Ctrl+Alt+", KEY},
+           Case{"", KEY}, Case{"Ctrl+Alt+\xC3\xA9", KEY}, Case{"Ctrl+Alt+-", KEY},
            Case{"Win+Alt+F5", KEY},  // the key is examined first
-           Case{"Win+Ctrl+K", MODIFIER},
-           Case{"Ctrl++Alt+K", MODIFIER},
+           Case{"Win+Ctrl+K", MODIFIER}, Case{"Ctrl++Alt+K", MODIFIER},
            Case{"Ctrl+Ctrl+K", REPEATED},
            Case{"Ctrl+ctrl+Win+K", REPEATED},  // the first offending modifier decides
        }) {

@@ -135,16 +135,16 @@ rules:
     bool listed;
   };
   const std::vector<Case> cases = {
-      {"zxom in", true},       // one substitution
-      {"zxxm in", true},       // two
-      {"zxxx in", false},      // three
-      {"zomo in", true},       // a swap costs two
-      {"zoom inxx", true},     // two insertions
-      {"zoom inxxx", false},   // three
-      {"zm in", true},         // two deletions
-      {"z in", false},         // three
-      {"z\u00f6om in", false},  // two byte edits away, but the query is not ASCII
-      {"cafe au lait", false},  // nor is the phrase
+      {"zxom in", true},           // one substitution
+      {"zxxm in", true},           // two
+      {"zxxx in", false},          // three
+      {"zomo in", true},           // a swap costs two
+      {"zoom inxx", true},         // two insertions
+      {"zoom inxxx", false},       // three
+      {"zm in", true},             // two deletions
+      {"z in", false},             // three
+      {"z\u00f6om in", false},     // two byte edits away, but the query is not ASCII
+      {"cafe au lait", false},     // nor is the phrase
       {"caf\u00e9 au lai", true},  // a prefix needs no ASCII
   };
   for (const Case& c : cases) {
@@ -155,10 +155,11 @@ rules:
 
 TEST(SuggestRules, QueryLengthIsCountedAfterNormalizing) {
   std::string phrase(160, 'a');
-  const Rulebook book = compile_or_fail("version: 1\nrules:\n  - {id: long, trigger: {exact: " +
-                                        phrase + "}, action: maximize}\n"
-                                        "  - {id: snap, trigger: {exact: snap left}, action: "
-                                        "snap_left}\n");
+  const Rulebook book =
+      compile_or_fail("version: 1\nrules:\n  - {id: long, trigger: {exact: " + phrase +
+                      "}, action: maximize}\n"
+                      "  - {id: snap, trigger: {exact: snap left}, action: "
+                      "snap_left}\n");
   ASSERT_EQ(book.rules.size(), 2u);
   EXPECT_EQ(rank_suggestions(book, AppKind::Other, phrase), (Rows{{0, R::Match}}));
   // One edit away and otherwise a fuzzy match, but over the limit once normalized.
@@ -179,8 +180,8 @@ std::size_t full_levenshtein(std::string_view a, std::string_view b) {
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j)
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
   return d[a.size()][b.size()];
 }
 
@@ -234,10 +235,9 @@ Rows reference_ranking(const Rulebook& book, AppKind app, std::string_view query
       out.push_back({i, R::Prefix});
     } else if (any([&](const std::string& p) { return p.find(q) != std::string::npos; })) {
       out.push_back({i, R::Contains});
-    } else if (q.size() >= FUZZY_MIN_QUERY_BYTES && ascii(q) &&
-               any([&](const std::string& p) {
-                 const std::size_t gap = p.size() > q.size() ? p.size() - q.size()
-                                                             : q.size() - p.size();
+    } else if (q.size() >= FUZZY_MIN_QUERY_BYTES && ascii(q) && any([&](const std::string& p) {
+                 const std::size_t gap =
+                     p.size() > q.size() ? p.size() - q.size() : q.size() - p.size();
                  return ascii(p) && gap <= FUZZY_MAX_LENGTH_GAP &&
                         full_levenshtein(p, q) <= FUZZY_MAX_DISTANCE;
                })) {
@@ -251,9 +251,9 @@ Rows reference_ranking(const Rulebook& book, AppKind app, std::string_view query
 // A rulebook of random phrases over a few words, some with non-ASCII letters, upper case and
 // odd spacing, with patterns, sequences and application rules mixed in.
 std::string generated_rulebook(std::mt19937& rng) {
-  static constexpr std::string_view WORDS[] = {"tab", "zoom", "in", "out", "snap", "left",
-                                               "tap", "zom", "café", "ΣΟΦΟΣ", "a", "ab",
-                                               "left-top", "page", "pag", "x"};
+  static constexpr std::string_view WORDS[] = {"tab",      "zoom", "in",   "out",   "snap", "left",
+                                               "tap",      "zom",  "café", "ΣΟΦΟΣ", "a",    "ab",
+                                               "left-top", "page", "pag",  "x"};
   std::uniform_int_distribution<std::size_t> word(0, std::size(WORDS) - 1);
   std::uniform_int_distribution<int> count(1, 4);
   std::uniform_int_distribution<int> aliases(0, 5);
@@ -276,9 +276,15 @@ std::string generated_rulebook(std::mt19937& rng) {
     if (die(rng) == 0) text += ", regex: 't[a-z]p( [0-9]+)?'";
     if (die(rng) == 0) text += ", sequence: [zoom, " + std::string(WORDS[word(rng)]) + "]";
     switch (die(rng)) {
-      case 0: text += "}, when: {app: msedge.exe}, action: next_tab}\n"; break;
-      case 1: text += "}, when: {app: explorer.exe}, action: go_back}\n"; break;
-      default: text += "}, action: maximize}\n"; break;
+      case 0:
+        text += "}, when: {app: msedge.exe}, action: next_tab}\n";
+        break;
+      case 1:
+        text += "}, when: {app: explorer.exe}, action: go_back}\n";
+        break;
+      default:
+        text += "}, action: maximize}\n";
+        break;
     }
   }
   return text;
@@ -290,17 +296,26 @@ std::string random_query(const Rulebook& book, std::mt19937& rng) {
   std::uniform_int_distribution<std::size_t> rule(0, book.rules.size() - 1);
   std::uniform_int_distribution<int> die(0, 7);
   const CompiledRule& r = book.rules[rule(rng)];
-  std::string q = r.phrases[std::uniform_int_distribution<std::size_t>(0, r.phrases.size() - 1)(rng)];
-  const auto at = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+  std::string q =
+      r.phrases[std::uniform_int_distribution<std::size_t>(0, r.phrases.size() - 1)(rng)];
+  const auto at = [&](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n)(rng);
+  };
   if (die(rng) < 3) q = q.substr(at(q.size() / 2));
   if (die(rng) < 4) q.resize(at(q.size()));
   for (int edits = die(rng) % 4; edits > 0; --edits) {
     const char c = static_cast<char>("abinoptxz 9"[at(10)]);
     const std::size_t pos = at(q.size());
     switch (die(rng) % 3) {
-      case 0: q.insert(q.begin() + static_cast<std::ptrdiff_t>(pos), c); break;
-      case 1: if (pos < q.size()) q.erase(pos, 1); break;
-      default: if (pos < q.size()) q[pos] = c; break;
+      case 0:
+        q.insert(q.begin() + static_cast<std::ptrdiff_t>(pos), c);
+        break;
+      case 1:
+        if (pos < q.size()) q.erase(pos, 1);
+        break;
+      default:
+        if (pos < q.size()) q[pos] = c;
+        break;
     }
   }
   if (die(rng) == 0) q = "  " + q + " ";

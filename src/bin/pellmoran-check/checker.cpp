@@ -17,10 +17,10 @@
 #include "policy/action_text.h"
 #include "rules/exclusions.h"
 #include "rules/router.h"
-#include "rules/suggest.h"
 #include "rules/rulebook.h"
 #include "rules/shortcut.h"
 #include "rules/starter.h"
+#include "rules/suggest.h"
 
 namespace pm {
 namespace {
@@ -79,8 +79,8 @@ Result rulebook_command(std::string_view text, std::span<const std::string> args
   auto compiled = compile_rulebook(text);
   if (!compiled) return std::unexpected(std::move(compiled.error()));
   const Rulebook& book = *compiled;
-  p.line(std::to_string(book.rules.size()) + " enabled rules | " +
-         format_key_combo(book.palette) + " | offline dry run");
+  p.line(std::to_string(book.rules.size()) + " enabled rules | " + format_key_combo(book.palette) +
+         " | offline dry run");
   if (args.size() < 3) {
     for (const CompiledRule& rule : book.rules) {
       std::string row;
