@@ -113,8 +113,16 @@ class FakeDesktop final : public Desktop {
   void set_environment(std::string name, std::string_view utf8) {
     set_environment_units(std::move(name), to_utf16(utf8));
   }
-  // From now on (and until a later entry) `w` is the foreground window.
-  void set_foreground(WindowHandle w) { foreground_at(clock_.now(), w); }
+  // From now on (and until a later entry) `w` is the foreground window. Earlier entries can no
+  // longer be read, so they go.
+  void set_foreground(WindowHandle w) {
+    const auto now = clock_.now();
+    {
+      std::lock_guard lock(mutex_);
+      foreground_.erase(foreground_.begin(), foreground_.lower_bound(now));
+    }
+    foreground_at(now, w);
+  }
   void foreground_at(Clock::TimePoint when, WindowHandle w) {
     std::lock_guard lock(mutex_);
     foreground_.insert_or_assign(when, w);
