@@ -122,8 +122,9 @@ class Desktop {
 
   // The most significant bit of GetAsyncKeyState: the key is down now.
   [[nodiscard]] virtual bool key_down(std::uint16_t virtual_key) const noexcept = 0;
-  // SendInput with one keyboard INPUT per event, in order; the number of events the system
-  // inserted into the input stream.
+  // SendInput with one keyboard INPUT per event, in order (wVk the key, wScan 0, dwFlags
+  // KEYEVENTF_EXTENDEDKEY for an extended key and KEYEVENTF_KEYUP for a release, time 0,
+  // dwExtraInfo 0, the size of one INPUT); the number of events the system inserted.
   [[nodiscard]] virtual std::uint32_t send_input(
       std::span<const KeyEvent> events) const noexcept = 0;
 };

@@ -28,6 +28,9 @@ struct ExecutorState;
 using JournalWriter = std::function<IoResult<void>(std::string_view folder, const Record& record,
                                                    std::uint16_t retention_days)>;
 
+// The executor's journal writer: append_history.
+[[nodiscard]] JournalWriter history_journal();
+
 // The capture diagnostics' two tests. Each ends, however it ends, by clearing command_running
 // and then sending its one final message.
 struct CaptureTests {
@@ -47,12 +50,9 @@ struct ExecutorPorts {
   // The palette window: the one window other than the target that may be in front while the
   // foreground returns to the target after the palette closed.
   WindowHandle palette = 0;
-  JournalWriter append_journal;
+  JournalWriter append_journal = history_journal();
   CaptureTests capture;
 };
-
-// The executor's journal writer: append_history.
-[[nodiscard]] JournalWriter history_journal();
 
 struct ExecutorState {
   ExecutorState(const ExecutorPorts& ports, NotifyUi notify_ui, std::string profile_dir);

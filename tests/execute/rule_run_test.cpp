@@ -271,6 +271,13 @@ TEST_F(RuleRunTest, TheFocusReturnWaitOfAPaletteRun) {
          return j;
        },
        Outcome::blocked, std::nullopt, 100ms, "Focus did not return. No action sent"},
+      {"a third window is in front at once",
+       [](RunScene& s) {
+         RunJob j = s.palette(WINDOW_LEFT, NOTEPAD, 1s);
+         s.desktop.set_foreground(THIRD);
+         return j;
+       },
+       Outcome::blocked, std::nullopt, 0ms, "Focus changed. No action sent"},
       {"a third window comes to the front",
        [](RunScene& s) {
          RunJob j = s.palette(WINDOW_LEFT, NOTEPAD, 1s);
