@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "execute/key_event.h"
 #include "policy/action.h"
 #include "policy/chords.h"
 #include "policy/observation.h"
@@ -23,14 +24,6 @@ struct KeyCode {
 
 // The virtual key of a chord key name, compared byte for byte; none for any other name.
 [[nodiscard]] std::optional<KeyCode> key_code(std::string_view name) noexcept;
-
-// One keyboard event as SendInput takes it: scan code 0, time 0, no extra information.
-struct KeyEvent {
-  std::uint16_t virtual_key = 0;
-  bool extended = false;
-  bool release = false;
-  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
 
 // The events of one chord: every key pressed in list order, then released in reverse order, so
 // that the last events of the list are always the releases still owed after a partial send.

@@ -6,8 +6,11 @@
 // holds no state of its own, so the UI thread and the executor thread use one at the same time.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "execute/key_event.h"
 
 namespace pm {
 
@@ -116,6 +119,13 @@ class Desktop {
   [[nodiscard]] virtual std::optional<std::u16string> environment(std::string_view name) const = 0;
 
   [[nodiscard]] virtual std::optional<Point> cursor_position() const noexcept = 0;
+
+  // The most significant bit of GetAsyncKeyState: the key is down now.
+  [[nodiscard]] virtual bool key_down(std::uint16_t virtual_key) const noexcept = 0;
+  // SendInput with one keyboard INPUT per event, in order; the number of events the system
+  // inserted into the input stream.
+  [[nodiscard]] virtual std::uint32_t send_input(
+      std::span<const KeyEvent> events) const noexcept = 0;
 };
 
 inline constexpr std::size_t CLASS_NAME_CAPACITY = 256;

@@ -28,7 +28,7 @@ inline constexpr std::uint32_t MOUSE_MOVE_MESSAGE = 0x200;  // WM_MOUSEMOVE
 inline constexpr std::uint32_t MOUSE_INJECTED_FLAG = 0x1;   // LLMHF_INJECTED
 
 // One call of the keyboard hook: its code, the message, and the structure's key and flags.
-struct KeyEvent {
+struct KeyHookEvent {
   int code = HOOK_ACTION_CODE;
   std::uint32_t message = 0;
   std::uint32_t vk_code = 0;
@@ -46,7 +46,7 @@ struct MouseEvent {
 // The keyboard decision. `read_tick` gives the system's millisecond tick count; it is called
 // only for a new physical Esc press.
 template <class ReadTick>
-void on_key(StopFlags& flags, const KeyEvent& event, ReadTick&& read_tick) noexcept {
+void on_key(StopFlags& flags, const KeyHookEvent& event, ReadTick&& read_tick) noexcept {
   if (event.code != HOOK_ACTION_CODE || event.vk_code != ESCAPE_VIRTUAL_KEY ||
       (event.flags & KEY_INJECTED_FLAG) != 0) {
     return;

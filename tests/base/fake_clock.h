@@ -29,9 +29,15 @@ class FakeClock final : public Clock {
   }
 
   void sleep(Duration d) override {
+    const SleepScope scope;
     settle([] { return false; });
     advance(d);
   }
+
+  // Whether the calling thread is inside sleep(), where it waits for no one: an idle probe may
+  // then count as idle another thread whose work could only matter to a waiter (a pipe thread
+  // still handing on a reply that was already taken).
+  [[nodiscard]] static bool sleeping() noexcept { return sleeping_flag(); }
 
   // Both move with fake time from values a test may set.
   [[nodiscard]] std::uint64_t tick_count() const noexcept override {
@@ -81,6 +87,17 @@ class FakeClock final : public Clock {
   [[nodiscard]] Duration elapsed() const { return now() - START; }
 
  private:
+  static bool& sleeping_flag() noexcept {
+    static thread_local bool flag = false;
+    return flag;
+  }
+  struct SleepScope {
+    SleepScope() noexcept { sleeping_flag() = true; }
+    ~SleepScope() { sleeping_flag() = false; }
+    SleepScope(const SleepScope&) = delete;
+    SleepScope& operator=(const SleepScope&) = delete;
+  };
+
   // Real-time wait for the probe; a test whose threads never settle fails here, not by hanging.
   bool settle_locked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{30};

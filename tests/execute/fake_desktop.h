@@ -2,9 +2,12 @@
 // A scripted window system: windows with every fact a test may change, processes with their
 // identities, environment variables, a foreground window that follows a timeline on the fake
 // clock, and placement calls that are recorded and take effect a scripted delay later, as the
-// asynchronous calls do on a real desktop.
+// asynchronous calls do on a real desktop; keys held over spans of fake time, and keyboard input
+// that is logged call by call, accepted in scripted counts, and may set off a scripted effect.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -131,6 +134,29 @@ class FakeDesktop final : public Desktop {
   void set_cursor(std::optional<Point> at) {
     std::lock_guard lock(mutex_);
     cursor_ = at;
+  }
+
+  // `virtual_key` is down from `from` until just before `until`.
+  void hold_key(std::uint16_t virtual_key, Clock::TimePoint from, Clock::TimePoint until) {
+    std::lock_guard lock(mutex_);
+    held_keys_.push_back({virtual_key, from, until});
+  }
+  // The next calls of send_input insert these many events, one count per call, in order; a
+  // call beyond them inserts all it is given.
+  void accept_counts(std::vector<std::uint32_t> counts) {
+    std::lock_guard lock(mutex_);
+    accepted_counts_.assign(counts.begin(), counts.end());
+  }
+  // Called, outside the desktop's lock, after each call of send_input whose events were all
+  // inserted: what the chord does to the target.
+  void on_input(std::function<void()> effect) {
+    std::lock_guard lock(mutex_);
+    input_effect_ = std::move(effect);
+  }
+  // Every event given to send_input, call by call.
+  [[nodiscard]] std::vector<std::vector<KeyEvent>> input_calls() const {
+    std::lock_guard lock(mutex_);
+    return input_calls_;
   }
 
   [[nodiscard]] std::vector<PositionCall> position_calls() const {
@@ -280,8 +306,37 @@ class FakeDesktop final : public Desktop {
     std::lock_guard lock(mutex_);
     return cursor_;
   }
+  bool key_down(std::uint16_t virtual_key) const noexcept override {
+    std::lock_guard lock(mutex_);
+    const auto now = clock_.now();
+    return std::ranges::any_of(held_keys_, [&](const HeldKey& k) {
+      return k.virtual_key == virtual_key && k.from <= now && now < k.until;
+    });
+  }
+  std::uint32_t send_input(std::span<const KeyEvent> events) const noexcept override {
+    std::function<void()> effect;
+    std::uint32_t inserted = 0;
+    {
+      std::lock_guard lock(mutex_);
+      input_calls_.emplace_back(events.begin(), events.end());
+      inserted = static_cast<std::uint32_t>(events.size());
+      if (!accepted_counts_.empty()) {
+        inserted = std::min(inserted, accepted_counts_.front());
+        accepted_counts_.pop_front();
+      }
+      if (inserted == events.size()) effect = input_effect_;
+    }
+    if (effect) effect();
+    return inserted;
+  }
 
  private:
+  struct HeldKey {
+    std::uint16_t virtual_key;
+    Clock::TimePoint from;
+    Clock::TimePoint until;
+  };
+
   struct Pending {
     Clock::TimePoint due;
     WindowHandle hwnd;
@@ -339,6 +394,10 @@ class FakeDesktop final : public Desktop {
   mutable std::vector<ShowCall> show_calls_;
   mutable std::vector<Pending> pending_;
   mutable int process_reads_ = 0;
+  std::vector<HeldKey> held_keys_;
+  mutable std::deque<std::uint32_t> accepted_counts_;
+  mutable std::vector<std::vector<KeyEvent>> input_calls_;
+  std::function<void()> input_effect_;
 };
 
 }  // namespace pm::test

@@ -201,7 +201,7 @@ TEST(StopHooks, EventsAgainstFlags) {
     int reads = 0;
     for (const Event& e : c.events) {
       if (const Key* k = std::get_if<Key>(&e)) {
-        on_key(flags, KeyEvent{k->code, k->message, k->vk, k->flags}, [&]() noexcept {
+        on_key(flags, KeyHookEvent{k->code, k->message, k->vk, k->flags}, [&]() noexcept {
           ++reads;
           return k->tick;
         });

@@ -39,6 +39,22 @@ inline Response exit_now() { return Response{Response::Kind::Exit, {}, {}}; }
 
 using Script = std::function<Response(const RequestFrame&)>;
 
+// The order of events across all children of one spawner: each request written and each time
+// a pipe thread has read a child's output empty gets the next number.
+struct ExchangeOrder {
+  std::mutex mutex;
+  std::uint64_t latest = 0;
+
+  std::uint64_t stamp() {
+    std::lock_guard lock(mutex);
+    return ++latest;
+  }
+  std::uint64_t last() {
+    std::lock_guard lock(mutex);
+    return latest;
+  }
+};
+
 // One scripted child: its standard input parses request frames and answers them by the script
 // into its standard output, all in memory.
 struct ChildState {
@@ -47,6 +63,11 @@ struct ChildState {
   std::string input;   // bytes of a request frame still incomplete
   std::string output;  // reply bytes not read yet
   bool reader_waiting = false;
+  bool writing = false;  // the pipe thread is inside a write
+  // When its last request was written and its output last read empty (0: never), in the
+  // spawner's exchange order.
+  std::uint64_t requested_at = 0;
+  std::uint64_t drained_at = 0;
   bool ended = false;
   bool killed = false;
   bool waited = false;
@@ -66,16 +87,32 @@ struct ChildState {
     output += bytes.bytes();
     changed.notify_all();
   }
-  // Nothing for the pipe thread to do until fake time moves.
-  bool idle() {
+  // The latest event of this child, if it is one.
+  bool holds(std::uint64_t event) {
     std::lock_guard lock(mutex);
-    return ended ? streams == 0 : reader_waiting && output.empty();
+    return !ended && event != 0 && (requested_at == event || drained_at == event);
+  }
+
+  // Nothing for the pipe thread to do until fake time moves. Between two requests the pipe
+  // thread waits on the client's channel, which this side cannot see, so the order of events
+  // decides: one request is in flight at a time across the clients of a test, and a sleeping
+  // thread awaits no reply. A worker that took the latest event as a reply may still be handing
+  // it on; when the latest event is no live worker's, the request in flight is still on its way
+  // to one of them; a worker that never had a request is about to get its first.
+  bool idle(std::uint64_t latest, bool latest_is_live) {
+    std::lock_guard lock(mutex);
+    if (ended) return streams == 0;
+    if (!output.empty() || writing) return false;
+    if (FakeClock::sleeping() || reader_waiting) return true;
+    if (requested_at == 0 || !latest_is_live) return false;
+    return drained_at != latest;
   }
 };
 
 class ScriptedOutput final : public InputStream {
  public:
-  explicit ScriptedOutput(std::shared_ptr<ChildState> s) : s_(std::move(s)) {
+  ScriptedOutput(std::shared_ptr<ChildState> s, std::shared_ptr<ExchangeOrder> order)
+      : s_(std::move(s)), order_(std::move(order)) {
     std::lock_guard lock(s_->mutex);
     ++s_->streams;
   }
@@ -92,20 +129,26 @@ class ScriptedOutput final : public InputStream {
     const std::size_t n = std::min(buffer.size(), s_->output.size());
     std::copy_n(s_->output.data(), n, buffer.data());
     s_->output.erase(0, n);
+    if (s_->output.empty()) s_->drained_at = order_->stamp();
     return n;
   }
 
  private:
   std::shared_ptr<ChildState> s_;
+  std::shared_ptr<ExchangeOrder> order_;
 };
 
 class ScriptedInput final : public OutputStream {
  public:
   // The script is the spawner's, read as each request arrives, so a test can change it between
   // requests to a live worker.
-  ScriptedInput(std::shared_ptr<ChildState> s, const Script& script, FakeClock& clock,
-                int& exit_code)
-      : s_(std::move(s)), script_(script), clock_(clock), exit_code_(exit_code) {
+  ScriptedInput(std::shared_ptr<ChildState> s, std::shared_ptr<ExchangeOrder> order,
+                const Script& script, FakeClock& clock, int& exit_code)
+      : s_(std::move(s)),
+        order_(std::move(order)),
+        script_(script),
+        clock_(clock),
+        exit_code_(exit_code) {
     std::lock_guard lock(s_->mutex);
     ++s_->streams;
   }
@@ -114,6 +157,19 @@ class ScriptedInput final : public OutputStream {
     --s_->streams;
   }
   StreamResult<std::size_t> write_some(std::span<const char> bytes) override {
+    {
+      std::lock_guard lock(s_->mutex);
+      s_->writing = true;
+    }
+    auto written = write_frames(bytes);
+    std::lock_guard lock(s_->mutex);
+    s_->writing = false;
+    return written;
+  }
+  StreamResult<void> flush() override { return {}; }
+
+ private:
+  StreamResult<std::size_t> write_frames(std::span<const char> bytes) {
     std::optional<RequestFrame> frame;
     {
       std::lock_guard lock(s_->mutex);
@@ -131,6 +187,7 @@ class ScriptedInput final : public OutputStream {
       if (!read) return bytes.size();
       frame = *read;
       s_->requests.push_back(*frame);
+      s_->requested_at = order_->stamp();
     }
     Response r = script_(*frame);
     switch (r.kind) {
@@ -150,10 +207,9 @@ class ScriptedInput final : public OutputStream {
     }
     return bytes.size();
   }
-  StreamResult<void> flush() override { return {}; }
 
- private:
   std::shared_ptr<ChildState> s_;
+  std::shared_ptr<ExchangeOrder> order_;
   const Script& script_;
   FakeClock& clock_;
   int& exit_code_;
@@ -188,10 +244,14 @@ class ScriptedSpawner final : public Spawner {
  public:
   explicit ScriptedSpawner(FakeClock& clock) : clock_(clock) {
     clock_.set_idle_probe([this] {
+      const std::uint64_t latest = order_->last();
       std::lock_guard lock(mutex_);
+      const bool latest_is_live =
+          std::ranges::any_of(children_, [&](const auto& c) { return c->holds(latest); });
       for (auto& c : children_)
-        if (!c->idle()) return false;
-      return true;
+        if (!c->idle(latest, latest_is_live)) return false;
+      // An event meanwhile makes this look at stale numbers: look again.
+      return order_->last() == latest;
     });
   }
   ~ScriptedSpawner() override { clock_.set_idle_probe(nullptr); }
@@ -204,8 +264,9 @@ class ScriptedSpawner final : public Spawner {
     auto state = std::make_shared<ChildState>();
     auto process = std::make_unique<ScriptedProcess>(state);
     SpawnedChild child;
-    child.input = std::make_unique<ScriptedInput>(state, script, clock_, process->exit_code);
-    child.output = std::make_unique<ScriptedOutput>(state);
+    child.input =
+        std::make_unique<ScriptedInput>(state, order_, script, clock_, process->exit_code);
+    child.output = std::make_unique<ScriptedOutput>(state, order_);
     child.process = std::move(process);
     std::lock_guard lock(mutex_);
     children_.push_back(state);
@@ -254,6 +315,7 @@ class ScriptedSpawner final : public Spawner {
 
  private:
   FakeClock& clock_;
+  std::shared_ptr<ExchangeOrder> order_ = std::make_shared<ExchangeOrder>();
   std::mutex mutex_;
   std::vector<std::shared_ptr<ChildState>> children_;
 };
