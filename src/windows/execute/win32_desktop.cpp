@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/wide.h"
+#include "policy/chords.h"
 #include "windows/execute/unique_desktop.h"
 #include "windows/unique_handle.h"
 
@@ -204,6 +205,26 @@ std::optional<Point> Win32Desktop::cursor_position() const noexcept {
   POINT p{};
   if (!GetCursorPos(&p)) return std::nullopt;
   return Point{static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
+}
+
+bool Win32Desktop::key_down(std::uint16_t virtual_key) const noexcept {
+  return (static_cast<std::uint16_t>(GetAsyncKeyState(virtual_key)) & 0x8000u) != 0;
+}
+
+std::uint32_t Win32Desktop::send_input(std::span<const KeyEvent> events) const noexcept {
+  // A chord is at most six events; anything longer is refused whole rather than split.
+  std::array<INPUT, 2 * MAX_CHORD_KEYS> inputs{};
+  if (events.empty() || events.size() > inputs.size()) return 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    inputs[i].type = INPUT_KEYBOARD;
+    inputs[i].ki.wVk = events[i].virtual_key;
+    inputs[i].ki.wScan = 0;
+    inputs[i].ki.dwFlags = (events[i].extended ? KEYEVENTF_EXTENDEDKEY : 0u) |
+                           (events[i].release ? KEYEVENTF_KEYUP : 0u);
+    inputs[i].ki.time = 0;
+    inputs[i].ki.dwExtraInfo = 0;
+  }
+  return SendInput(static_cast<UINT>(events.size()), inputs.data(), sizeof(INPUT));
 }
 
 const Win32Desktop& win32_desktop() noexcept { return INSTANCE; }

@@ -34,6 +34,8 @@ class Win32Desktop final : public Desktop {
   [[nodiscard]] std::optional<std::u16string> input_desktop_name() const override;
   [[nodiscard]] std::optional<std::u16string> environment(std::string_view name) const override;
   [[nodiscard]] std::optional<Point> cursor_position() const noexcept override;
+  [[nodiscard]] bool key_down(std::uint16_t virtual_key) const noexcept override;
+  [[nodiscard]] std::uint32_t send_input(std::span<const KeyEvent> events) const noexcept override;
 };
 
 // The one instance of the process.
