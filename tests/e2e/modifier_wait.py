@@ -92,6 +92,7 @@ def test():
         assert answer["title"] == "Tab 1 - Fixture", answer
         rec = record(answer, "blocked", dispatched=False)
         assert rec["elapsed_us"] >= MODIFIER_RELEASE_TIMEOUT_US, rec
+        print(f"figure: Shift held: refused with elapsed_us {rec['elapsed_us']}")
 
         # Released within the wait: the chord goes out and the next tab is selected.
         xdotool("keydown", "shift")
@@ -103,7 +104,8 @@ def test():
         answer = probe.answer(n)
         assert (answer["final"], answer["urgent"]) == ("Done    /    next tab", "0"), answer
         assert answer["title"] == "Tab 2 - Fixture", answer
-        record(answer, "verified", dispatched=True)
+        rec = record(answer, "verified", dispatched=True)
+        print(f"figure: Shift released after the step began: dispatch_us {rec['dispatch_us']}")
 
         probe.send("exit")
 

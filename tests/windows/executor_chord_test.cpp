@@ -160,10 +160,10 @@ TEST_F(ExecutorChordTest, EachBrowserRuleRunsThroughTheObserverAndVerifies) {
       EXPECT_EQ(browser->focus(), browser->address());
     }
     const auto record = one_line(*end, {.rule = rule.id, .action = c.action, .trigger = c.trigger});
-    if (record && c.trigger == TriggerKind::Shortcut) {
-      std::printf("figure: dispatch_us %llu for a shortcut-started %s of the browser fixture\n",
+    if (record) {
+      std::printf("figure: dispatch_us %llu for a %s-started %s of the browser fixture\n",
                   static_cast<unsigned long long>(record->dispatch_us.value_or(0)),
-                  std::string(name).c_str());
+                  std::string(trigger_kind_name(c.trigger)).c_str(), std::string(name).c_str());
     }
   }
 }

@@ -171,10 +171,10 @@ TEST_F(ExecutorWindowTest, EachWindowRuleRunsAgainstNotepadAndVerifies) {
     EXPECT_TRUE(c.effect()) << "the window does not show the effect of " << name;
     const auto record = one_line(
         *end, {.rule = book->compiled.rules[c.rule].id, .action = c.action, .trigger = c.trigger});
-    if (record && c.trigger == TriggerKind::Shortcut) {
-      std::printf("figure: dispatch_us %llu for a shortcut-started %s of Notepad\n",
+    if (record) {
+      std::printf("figure: dispatch_us %llu for a %s-started %s of Notepad\n",
                   static_cast<unsigned long long>(record->dispatch_us.value_or(0)),
-                  std::string(name).c_str());
+                  std::string(trigger_kind_name(c.trigger)).c_str(), std::string(name).c_str());
     }
   }
 }
