@@ -9,6 +9,7 @@
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 #include <uiautomation.h>
 // clang-format on
 

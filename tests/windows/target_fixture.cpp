@@ -4,12 +4,19 @@
 //   target_fixture untitled   a window with an empty title
 //   target_fixture popup      a window "Pellmoran fixture popup" whose owned popup is active
 //   target_fixture tool       a tool window "Pellmoran fixture tool"
+//   target_fixture clamped    a resizable window "Pellmoran fixture clamped" that keeps its size
+//                             whatever it is asked, and says so through its resize event
 // It runs until its main window is closed or the test ends it.
 #include "windows/win32.h"
 
 #include <string>
 
+#include "windows/fixtures/clamped_window.h"
+#include "windows/unique_handle.h"
+
 namespace {
+
+namespace clamped = pm::win::test::clamped;
 
 constexpr wchar_t FIXTURE_CLASS[] = L"Pellmoran.Fixture.1";
 
@@ -17,7 +24,20 @@ constexpr wchar_t FIXTURE_CLASS[] = L"Pellmoran.Fixture.1";
 // editing window of an application does.
 HWND edit_box = nullptr;
 
+// The clamped window's event; its size is fixed once this is made.
+pm::win::UniqueHandle resize_asked;
+
 LRESULT CALLBACK fixture_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_WINDOWPOSCHANGING && resize_asked.valid()) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    if ((pos->flags & SWP_NOSIZE) == 0 &&
+        (pos->cx != clamped::WIDTH || pos->cy != clamped::HEIGHT)) {
+      pos->cx = clamped::WIDTH;
+      pos->cy = clamped::HEIGHT;
+      SetEvent(resize_asked.get());
+    }
+    return 0;
+  }
   if (m == WM_DESTROY && GetWindow(w, GW_OWNER) == nullptr) PostQuitMessage(0);
   if (m == WM_SETFOCUS && edit_box != nullptr && GetParent(edit_box) == w) {
     SetFocus(edit_box);
@@ -61,6 +81,12 @@ int wmain(int argc, wchar_t** argv) {
     SetActiveWindow(popup);
   } else if (mode == L"tool") {
     main = top_level(FIXTURE_CLASS, L"Pellmoran fixture tool", WS_EX_TOOLWINDOW);
+  } else if (mode == L"clamped") {
+    // Made before the window, so that the window is never without it.
+    resize_asked.reset(CreateEventW(nullptr, FALSE, FALSE,
+                                    clamped::resize_event_name(GetCurrentProcessId()).c_str()));
+    if (!resize_asked.valid()) return 5;
+    main = top_level(FIXTURE_CLASS, clamped::TITLE, 0);
   } else {
     return 2;
   }

@@ -1,0 +1,114 @@
+"""The modifier wait of a chord step with physical keys: the real executor thread in a probe
+program runs a browser rule against the browser fixture while xdotool holds Shift. Held past the
+wait, the step is refused and nothing is sent; released within it, the chord goes out and
+verifies. The run's journal line is read back from the probe's profile folder."""
+import json
+import os
+import tempfile
+
+import harness
+
+PROBE = os.path.join(harness.BINARY, "tests", "e2e", "e2e_executor_probe.exe")
+NEXT_TAB = 0
+# The modifier wait of the chord step, in microseconds.
+MODIFIER_RELEASE_TIMEOUT_US = 750_000
+RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
+               "dispatch_us", "elapsed_us"]
+
+
+class Probe:
+    def __init__(self, desktop):
+        self.dir = tempfile.mkdtemp(prefix="executor-", dir=desktop.tmp)
+        self.n = 0
+        desktop.start(PROBE, harness.to_windows_path(self.dir))
+        ready = harness.wait_for("the probe to start the executor",
+                                 lambda: self._read("ready"), timeout=60)
+        assert ready == "ok", ready
+
+    def _read(self, name):
+        try:
+            with open(os.path.join(self.dir, name), encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def send(self, command):
+        self.n += 1
+        path = os.path.join(self.dir, f"cmd-{self.n}")
+        with open(path + ".part", "w", encoding="utf-8") as f:
+            f.write(command)
+        os.replace(path + ".part", path)
+        return self.n
+
+    def progress(self, n):
+        """Whether Shift was down when the run's progress message arrived."""
+        # Polled finely: the key must come up well within the wait that has just begun.
+        shift = harness.wait_for("the run's progress message",
+                                 lambda: self._read(f"progress-{n}"), interval=0.002)
+        return shift == "shift=1"
+
+    def answer(self, n):
+        text = harness.wait_for("the run's final message", lambda: self._read(f"out-{n}"))
+        answer = {}
+        for line in text.splitlines():
+            key, _, value = line.partition("=")
+            answer[key] = value
+        return answer
+
+
+def xdotool(*args):
+    r = harness.run(["xdotool", *args])
+    assert r.returncode == 0, r.stderr
+
+
+def record(answer, outcome, dispatched):
+    line = answer["journal"]
+    rec = json.loads(line)
+    assert list(rec) == RECORD_KEYS, line
+    assert (rec["rule"], rec["step"], rec["action"], rec["trigger"], rec["outcome"]) == \
+        ("edge.next-tab", 1, "next_tab", "shortcut", outcome), line
+    assert (rec["dispatch_us"] is not None) == dispatched, line
+    assert rec["unix_seconds"] >= rec["run"] // 1_000_000, line
+    if dispatched:
+        assert 0 < rec["dispatch_us"] <= rec["elapsed_us"], line
+    return rec
+
+
+def test():
+    with harness.Desktop() as d:
+        probe = Probe(d)
+        d.focus()
+
+        # Held for longer than the wait: refused once the wait has run out, nothing sent.
+        xdotool("keydown", "shift")
+        try:
+            n = probe.send(f"run {NEXT_TAB}")
+            assert probe.progress(n), "Shift was not down as the step began"
+            answer = probe.answer(n)
+        finally:
+            xdotool("keyup", "shift")
+        assert (answer["final"], answer["urgent"]) == \
+            ("Release modifier keys and try again", "1"), answer
+        assert answer["title"] == "Tab 1 - Fixture", answer
+        rec = record(answer, "blocked", dispatched=False)
+        assert rec["elapsed_us"] >= MODIFIER_RELEASE_TIMEOUT_US, rec
+        print(f"figure: Shift held: refused with elapsed_us {rec['elapsed_us']}")
+
+        # Released within the wait: the chord goes out and the next tab is selected.
+        xdotool("keydown", "shift")
+        try:
+            n = probe.send(f"run {NEXT_TAB}")
+            assert probe.progress(n), "Shift was not down as the step began"
+        finally:
+            xdotool("keyup", "shift")
+        answer = probe.answer(n)
+        assert (answer["final"], answer["urgent"]) == ("Done    /    next tab", "0"), answer
+        assert answer["title"] == "Tab 2 - Fixture", answer
+        rec = record(answer, "verified", dispatched=True)
+        print(f"figure: Shift released after the step began: dispatch_us {rec['dispatch_us']}")
+
+        probe.send("exit")
+
+
+if __name__ == "__main__":
+    harness.main(test)
