@@ -23,7 +23,8 @@ IoResult<void> prune_journal(ExecutorState& state, std::uint16_t retention_days)
 void reload(ExecutorState& state, const ReloadJob& job) {
   if (!job.rulebook) return;
   const LoadedRulebook& book = *job.rulebook;
-  if (auto loaded = load_rulebook(state.router, RulebookText{book.text, book.compiled.fingerprint});
+  if (auto loaded =
+          load_into_router(state.router, RulebookText{book.text, book.compiled.fingerprint});
       !loaded) {
     state.notify(loaded.error(), true);
   }

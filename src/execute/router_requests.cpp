@@ -5,7 +5,8 @@
 
 namespace pm {
 
-std::expected<void, std::string_view> load_rulebook(WorkerClient& router, RulebookText rulebook) {
+std::expected<void, std::string_view> load_into_router(WorkerClient& router,
+                                                       RulebookText rulebook) {
   if (!router.ensure_loaded(rulebook.text, rulebook.fingerprint)) {
     return std::unexpected(worker_failure_text(WorkerUse::Reload));
   }

@@ -27,8 +27,8 @@ struct RulebookText {
 
 // The router's worker holds `rulebook`, or RULES_WORKER_UNAVAILABLE. Loads even while commands
 // are paused or a stop is requested.
-[[nodiscard]] std::expected<void, std::string_view> load_rulebook(WorkerClient& router,
-                                                                  RulebookText rulebook);
+[[nodiscard]] std::expected<void, std::string_view> load_into_router(WorkerClient& router,
+                                                                     RulebookText rulebook);
 
 // The router's worker, holding `rulebook`, routes `typed` for `app` to exactly the rule at
 // `rule_index`; otherwise RULE_NOT_CONFIRMED, whether the load failed, no reply came (a stop

@@ -50,7 +50,7 @@ TEST_F(RouterRequestsTest, AReloadLoadsEvenWhileCommandsAreStopped) {
   flags.paused.set();
   flags.stop_requested.set();
   flags.stop_controls_active.clear();
-  EXPECT_TRUE(load_rulebook(router, RULEBOOK));
+  EXPECT_TRUE(load_into_router(router, RULEBOOK));
   EXPECT_EQ(router.loaded(), FINGERPRINT);
   EXPECT_EQ(spawner.request(0, 0), (RequestFrame{1, LoadRequest{"rules: []"}}));
 }
@@ -73,7 +73,7 @@ TEST_F(RouterRequestsTest, AReloadThatTheWorkerDoesNotConfirmSaysTheWorkerIsUnav
     spawner.failures = c.start_failures;
     if (c.load != nullptr) load_answer = c.load;
     WorkerClient fresh(spawner, flags.signals(), clock);
-    EXPECT_EQ(load_rulebook(fresh, RULEBOOK), unavailable);
+    EXPECT_EQ(load_into_router(fresh, RULEBOOK), unavailable);
     EXPECT_EQ(fresh.loaded(), std::nullopt);
   }
 }
@@ -114,7 +114,7 @@ TEST_F(RouterRequestsTest, EveryOtherAnswerLeavesTheRuleUnconfirmed) {
 }
 
 TEST_F(RouterRequestsTest, ARouteThatDoesNotComeInHalfASecondLeavesTheRuleUnconfirmed) {
-  ASSERT_TRUE(load_rulebook(router, RULEBOOK));
+  ASSERT_TRUE(load_into_router(router, RULEBOOK));
   const auto start = clock.now();
   route_answer = [](const RequestFrame&) { return silent(); };
   EXPECT_EQ(confirm_typed_rule(router, RULEBOOK, AppKind::Edge, "next tab", 3),
