@@ -30,17 +30,6 @@ bool is_ascii(std::string_view text) noexcept {
   return (seen & 0x8080'8080'8080'8080u) == 0;
 }
 
-std::string join(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-#ifdef _WIN32
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-#else
-  if (!path.empty() && path.back() != '/') path += '/';
-#endif
-  path.append(name);
-  return path;
-}
-
 // Writes the kept records to `file`; the caller decides what a failure leaves behind.
 IoResult<void> write_kept(File& file, const std::vector<Record>& records, std::uint64_t cutoff) {
   std::string chunk;
@@ -60,7 +49,7 @@ IoResult<void> write_kept(File& file, const std::vector<Record>& records, std::u
 
 }  // namespace
 
-std::string history_path(std::string_view folder) { return join(folder, HISTORY_FILE_NAME); }
+std::string history_path(std::string_view folder) { return join_path(folder, HISTORY_FILE_NAME); }
 
 IoResult<void> append_history(std::string_view folder, const Record& record,
                               std::uint16_t retention_days) {
@@ -105,7 +94,7 @@ IoResult<void> prune_history(std::string_view folder, std::uint16_t retention_da
   }
 
   // The journal itself is untouched until the final rename; a failure leaves only history.new.
-  const std::string rewrite = join(folder, HISTORY_REWRITE_NAME);
+  const std::string rewrite = join_path(folder, HISTORY_REWRITE_NAME);
   auto file = File::create(rewrite);
   if (!file) return std::unexpected(file.error());
   if (auto written = write_kept(*file, records, cutoff); !written) return written;

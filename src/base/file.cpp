@@ -83,4 +83,15 @@ IoResult<void> write_file(std::string_view path, std::string_view bytes) {
   return file->write_all(bytes);
 }
 
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+#ifdef _WIN32
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+#else
+  if (!path.empty() && path.back() != '/') path += '/';
+#endif
+  path.append(name);
+  return path;
+}
+
 }  // namespace pm

@@ -87,6 +87,10 @@ class File {
 // The UTF-8 check comes first, so a long file cut in the middle of a character reports UTF-8.
 [[nodiscard]] IoResult<std::string> read_text_capped(std::string_view path, std::size_t cap);
 
+// `folder` and `name` joined with the system's separator, which is not doubled when `folder`
+// already ends with one (on Windows either slash counts); an empty folder gives `name`.
+[[nodiscard]] std::string join_path(std::string_view folder, std::string_view name);
+
 // Creates or truncates `path` and writes `bytes` to it.
 [[nodiscard]] IoResult<void> write_file(std::string_view path, std::string_view bytes);
 

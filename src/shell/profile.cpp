@@ -1,18 +1,12 @@
 #include "shell/profile.h"
 
+#include "base/file.h"
 #include "rules/rulebook.h"
 
 namespace pm {
 
 std::string profile_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-#ifdef _WIN32
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-#else
-  if (!path.empty() && path.back() != '/') path += '/';
-#endif
-  path.append(name);
-  return path;
+  return join_path(folder, name);
 }
 
 std::expected<std::string, std::string> profile_folder(
