@@ -1,0 +1,47 @@
+#pragma once
+// What the UI thread's portable code asks of the system: global shortcuts on the palette window,
+// a question in a message box, the profile's files and the status overlay. One implementation
+// talks to Windows; tests script the answers. Each member returns plain data and hides no
+// decision, so shortcut registration, the reload pass and the dispatch checks stay portable.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/file.h"
+
+namespace pm {
+
+class ShellPort {
+ public:
+  virtual ~ShellPort() = default;
+
+  // Registers a global shortcut on the palette window under `id`, with `modifiers` passed to the
+  // system as given (the caller adds the no-repeat flag). False when the system refuses, which
+  // it does when any window, of this process or another, holds the combination.
+  [[nodiscard]] virtual bool register_hotkey(std::int32_t id, std::uint32_t modifiers,
+                                             std::uint32_t key) = 0;
+  // Frees the shortcut registered under `id` on the palette window; an id that holds nothing is
+  // no error worth reporting.
+  virtual void unregister_hotkey(std::int32_t id) = 0;
+
+  // A message box without an owner, captioned with the product word, with the given box flags
+  // (the implementation adds the one that brings it to the foreground); the id of the button
+  // pressed.
+  [[nodiscard]] virtual int show_message(std::string_view text, std::uint32_t flags) = 0;
+
+  // Shows a text in the status overlay for its normal or its urgent time.
+  virtual void show_status(std::string_view text, bool urgent) = 0;
+
+  // The profile's files, UTF-8 paths, with the errors of base/file.h.
+  [[nodiscard]] virtual IoResult<FileStat> file_stat(std::string_view path) = 0;
+  [[nodiscard]] virtual IoResult<std::string> read_text_capped(std::string_view path,
+                                                               std::size_t cap) = 0;
+  [[nodiscard]] virtual IoResult<void> write_file(std::string_view path,
+                                                  std::string_view bytes) = 0;
+  // Moves `from` over `to`, replacing it when it exists.
+  [[nodiscard]] virtual IoResult<void> rename_replace(std::string_view from,
+                                                      std::string_view to) = 0;
+};
+
+}  // namespace pm

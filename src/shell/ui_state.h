@@ -1,0 +1,33 @@
+#pragma once
+// The UI thread's own state: created by the program's entry, passed by reference to every UI
+// function, never touched by another thread, so it needs no lock. A plain struct: each part of
+// the desktop shell adds the fields it owns.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/shortcut.h"
+
+namespace pm {
+
+struct UiState {
+  // The shortcut ids registered on the palette window and not yet unregistered, in
+  // registration order: exactly what the system holds for us.
+  std::vector<std::int32_t> hotkey_ids;
+  // What a lenient registration could not register; shown by the palette while nothing is
+  // typed, cleared by an accepted reload.
+  std::string notice;
+  // The palette shortcut actually registered; none means the palette has no shortcut.
+  std::optional<KeyCombo> palette_shortcut;
+};
+
+// What the palette's status line, the reload message, the tray tip, the Options menu and the
+// About text call the palette shortcut.
+inline constexpr std::string_view TRAY_ONLY = "Tray only";
+
+// The registered palette shortcut as format_key_combo shows it, or "Tray only".
+[[nodiscard]] std::string palette_shortcut_label(const UiState& ui);
+
+}  // namespace pm

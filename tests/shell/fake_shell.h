@@ -1,0 +1,146 @@
+#pragma once
+// A scripted shell: global shortcuts granted as the system grants them (a combination is
+// refused while another program or any of our own ids holds it), message boxes answered from
+// a list, status messages and every call recorded, and the profile's files kept in memory with
+// a failure scripted per path and operation.
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rules/shortcut.h"
+#include "shell/shell_port.h"
+#include "shell/shortcut_registration.h"
+
+namespace pm::testing {
+
+// The system's "file not found" code is 2 on both targets (ENOENT, ERROR_FILE_NOT_FOUND).
+inline IoError not_found() { return IoError::from_os(2); }
+// Not a "not found" code on either target: EACCES natively, ERROR_ACCESS_DENIED on Windows.
+#ifdef _WIN32
+inline IoError access_denied() { return IoError::from_os(5); }
+#else
+inline IoError access_denied() { return IoError::from_os(13); }
+#endif
+
+struct Hotkey {
+  std::int32_t id = 0;
+  std::uint32_t modifiers = 0;  // as passed, the no-repeat flag included
+  std::uint32_t key = 0;
+
+  [[nodiscard]] KeyCombo combo() const noexcept { return {modifiers & ~MODIFIER_NOREPEAT, key}; }
+  friend bool operator==(const Hotkey&, const Hotkey&) = default;
+};
+
+struct Asked {
+  std::string text;
+  std::uint32_t flags = 0;
+};
+
+struct Shown {
+  std::string text;
+  bool urgent = false;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+class FakeShell final : public ShellPort {
+ public:
+  // Combinations that other programs hold.
+  std::vector<KeyCombo> held_elsewhere;
+  // What the system holds for us now, in registration order.
+  std::vector<Hotkey> registered;
+  // Every registration asked for, granted or not.
+  std::vector<Hotkey> attempts;
+  std::vector<std::int32_t> unregistered;
+
+  std::deque<int> answers;  // button ids, taken in order; an empty list answers 7 (No)
+  std::vector<Asked> asked;
+  std::vector<Shown> statuses;
+
+  std::map<std::string, std::string, std::less<>> files;
+  // A failure per path for each operation; it wins over the file's presence.
+  std::map<std::string, IoError, std::less<>> stat_errors, read_errors, write_errors, rename_errors;
+  std::vector<std::string> reads;
+  std::vector<std::string> writes;
+
+  bool register_hotkey(std::int32_t id, std::uint32_t modifiers, std::uint32_t key) override {
+    const Hotkey hotkey{id, modifiers, key};
+    attempts.push_back(hotkey);
+    const KeyCombo combo = hotkey.combo();
+    const bool held =
+        std::ranges::find(held_elsewhere, combo) != held_elsewhere.end() ||
+        std::ranges::any_of(registered, [&](const Hotkey& h) { return h.combo() == combo; });
+    if (held) return false;
+    registered.push_back(hotkey);
+    return true;
+  }
+
+  void unregister_hotkey(std::int32_t id) override {
+    unregistered.push_back(id);
+    std::erase_if(registered, [id](const Hotkey& h) { return h.id == id; });
+  }
+
+  int show_message(std::string_view text, std::uint32_t flags) override {
+    asked.push_back({std::string(text), flags});
+    if (answers.empty()) return 7;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  void show_status(std::string_view text, bool urgent) override {
+    statuses.push_back({std::string(text), urgent});
+  }
+
+  IoResult<FileStat> file_stat(std::string_view path) override {
+    if (const auto e = stat_errors.find(path); e != stat_errors.end()) {
+      return std::unexpected(e->second);
+    }
+    const auto f = files.find(path);
+    if (f == files.end()) return std::unexpected(not_found());
+    return FileStat{f->second.size(), 0, false};
+  }
+
+  IoResult<std::string> read_text_capped(std::string_view path, std::size_t cap) override {
+    reads.emplace_back(path);
+    if (const auto e = read_errors.find(path); e != read_errors.end()) {
+      return std::unexpected(e->second);
+    }
+    const auto f = files.find(path);
+    if (f == files.end()) return std::unexpected(not_found());
+    if (f->second.size() > cap) return std::unexpected(IoError{IoErrorKind::InvalidData, 0, {}});
+    return f->second;
+  }
+
+  IoResult<void> write_file(std::string_view path, std::string_view bytes) override {
+    writes.emplace_back(path);
+    if (const auto e = write_errors.find(path); e != write_errors.end()) {
+      return std::unexpected(e->second);
+    }
+    files.insert_or_assign(std::string(path), std::string(bytes));
+    return {};
+  }
+
+  IoResult<void> rename_replace(std::string_view from, std::string_view to) override {
+    if (const auto e = rename_errors.find(to); e != rename_errors.end()) {
+      return std::unexpected(e->second);
+    }
+    const auto f = files.find(from);
+    if (f == files.end()) return std::unexpected(not_found());
+    std::string bytes = std::move(f->second);
+    files.erase(f);
+    files.insert_or_assign(std::string(to), std::move(bytes));
+    return {};
+  }
+
+  [[nodiscard]] std::vector<std::int32_t> registered_ids() const {
+    std::vector<std::int32_t> ids;
+    for (const Hotkey& h : registered) ids.push_back(h.id);
+    return ids;
+  }
+};
+
+}  // namespace pm::testing
