@@ -10,6 +10,7 @@
 #include <oleauto.h>
 #include <shellapi.h>
 #include <uiautomation.h>
+#include <wtsapi32.h>
 // clang-format on
 
 #undef DEFAULT_PALETTE
