@@ -24,7 +24,8 @@ LRESULT CALLBACK escape_hook(int code, WPARAM message, LPARAM data) noexcept {
   if (code >= 0) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     on_key(process_stop_flags(),
-           KeyHookEvent{code, static_cast<std::uint32_t>(message), key->vkCode, key->flags}, read_tick);
+           KeyHookEvent{code, static_cast<std::uint32_t>(message), key->vkCode, key->flags},
+           read_tick);
   }
   return CallNextHookEx(nullptr, code, message, data);
 }
