@@ -23,8 +23,8 @@ def test():
         harness.wait_for("the router's worker", lambda: app.processes() == 2)
         assert not os.path.exists(app.path("last-good.yaml"))
 
-        second = app.start()
-        assert second.exit_status() == "0"
+        status = app.start().exit_status()
+        assert status == "0", f"the second start ended with status {status}"
         w = harness.wait_for("the palette opened by the second start",
                              lambda: (w := app.windows()) and w["palette_visible"] == "1" and w)
         assert w["palettes"] == "1" and w["boxes"] == "0", w
