@@ -1,6 +1,7 @@
 #pragma once
 // What the UI thread's portable code asks of the system: global shortcuts on the palette window,
-// a question in a message box, the profile's files and the status overlay. One implementation
+// a question in a message box, the profile's files, the status overlay, the palette's controls
+// and the executor's job channel. One implementation
 // talks to Windows; tests script the answers. Each member returns plain data and hides no
 // decision, so shortcut registration, the reload pass and the dispatch checks stay portable.
 #include <cstddef>
@@ -9,8 +10,12 @@
 #include <string_view>
 
 #include "base/file.h"
+#include "execute/desktop.h"
+#include "execute/job.h"
 
 namespace pm {
+
+struct UiState;
 
 class ShellPort {
  public:
@@ -32,6 +37,22 @@ class ShellPort {
 
   // Shows a text in the status overlay for its normal or its urgent time.
   virtual void show_status(std::string_view text, bool urgent) = 0;
+
+  // Hands a job to the executor without waiting; false once the executor has ended.
+  [[nodiscard]] virtual bool send_job(Job job) = 0;
+
+  // The palette as the dispatch of a command reads it.
+  [[nodiscard]] virtual WindowHandle palette_window() const = 0;
+  [[nodiscard]] virtual bool palette_visible() const = 0;
+  // The edit box's text, read into 162 UTF-16 units, unpaired surrogates as U+FFFD.
+  [[nodiscard]] virtual std::string palette_text() const = 0;
+  // The list box's current selection; negative for none.
+  [[nodiscard]] virtual int palette_selection() const = 0;
+  // The palette's own reactions: its rows rebuilt from the typed text (`row_rules` and `query`
+  // follow, and the selection is cleared), and closing it, with or without handing the
+  // foreground back to the target.
+  virtual void refresh_palette(UiState& ui) = 0;
+  virtual void close_palette(UiState& ui, bool restore) = 0;
 
   // The profile's files, UTF-8 paths, with the errors of base/file.h.
   [[nodiscard]] virtual IoResult<FileStat> file_stat(std::string_view path) = 0;

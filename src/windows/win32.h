@@ -11,6 +11,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 #include <uiautomation.h>
+#include <wtsapi32.h>
 // clang-format on
 
 #undef DEFAULT_PALETTE

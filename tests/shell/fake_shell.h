@@ -1,11 +1,13 @@
 #pragma once
 // A scripted shell: global shortcuts granted as the system grants them (a combination is
 // refused while another program or any of our own ids holds it), message boxes answered from
-// a list, status messages and every call recorded, and the profile's files kept in memory with
-// a failure scripted per path and operation.
+// a list, status messages and every call recorded, the profile's files kept in memory with
+// a failure scripted per path and operation, jobs kept in the order sent (or refused, as by an
+// executor that has ended), and a palette whose text, rows and selection a test sets.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "rules/shortcut.h"
 #include "shell/shell_port.h"
 #include "shell/shortcut_registration.h"
+#include "shell/ui_state.h"
 
 namespace pm::testing {
 
@@ -66,6 +69,21 @@ class FakeShell final : public ShellPort {
   std::vector<std::string> reads;
   std::vector<std::string> writes;
 
+  std::vector<Job> jobs;
+  bool executor_ended = false;
+
+  WindowHandle palette = 0x9000;
+  bool visible = false;
+  std::string text;  // what the edit box holds
+  int selection = -1;
+  // The rows that a refresh builds from the text; a refresh clears the selection.
+  std::function<std::vector<std::size_t>(std::string_view)> rows_for = [](std::string_view) {
+    return std::vector<std::size_t>{};
+  };
+  std::size_t refreshes = 0;
+  std::vector<bool> closes;                // the restore flag of each close
+  std::function<void()> on_close = [] {};  // what closing does to the desktop's foreground
+
   bool register_hotkey(std::int32_t id, std::uint32_t modifiers, std::uint32_t key) override {
     const Hotkey hotkey{id, modifiers, key};
     attempts.push_back(hotkey);
@@ -93,6 +111,28 @@ class FakeShell final : public ShellPort {
 
   void show_status(std::string_view text, bool urgent) override {
     statuses.push_back({std::string(text), urgent});
+  }
+
+  bool send_job(Job job) override {
+    if (executor_ended) return false;
+    jobs.push_back(std::move(job));
+    return true;
+  }
+
+  WindowHandle palette_window() const override { return palette; }
+  bool palette_visible() const override { return visible; }
+  std::string palette_text() const override { return text; }
+  int palette_selection() const override { return selection; }
+  void refresh_palette(UiState& ui) override {
+    ++refreshes;
+    ui.query = text;
+    ui.row_rules = rows_for(text);
+    selection = -1;
+  }
+  void close_palette(UiState&, bool restore) override {
+    closes.push_back(restore);
+    visible = false;
+    on_close();
   }
 
   IoResult<FileStat> file_stat(std::string_view path) override {

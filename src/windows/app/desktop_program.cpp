@@ -1,0 +1,209 @@
+#include "windows/win32.h"
+
+#include "windows/app/desktop_program.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/wide.h"
+#include "execute/stop_flags.h"
+#include "shell/command_line.h"
+#include "shell/messages.h"
+#include "shell/profile.h"
+#include "shell/shortcut_registration.h"
+#include "shell/startup.h"
+#include "windows/app/desktop_executor.h"
+#include "windows/app/folder_tree.h"
+#include "windows/execute/stop_controls.h"
+#include "windows/execute/win32_desktop.h"
+#include "windows/ui/message_loop.h"
+#include "windows/ui/palette_window.h"
+#include "windows/ui/reload.h"
+#include "windows/ui/status_window.h"
+#include "windows/ui/tray.h"
+#include "windows/ui/ui_session.h"
+#include "windows/ui/win32_shell.h"
+#include "windows/ui/window_setup.h"
+#include "windows/uia/uia_automation.h"
+#include "windows/unique_handle.h"
+#include "worker/stream.h"
+#include "worker/worker_loop.h"
+
+namespace pm::win {
+namespace {
+
+inline constexpr wchar_t INSTANCE_MUTEX[] = L"Local\\Pellmoran.Desktop.v1";
+inline constexpr std::size_t EDIT_LIMIT = 160;
+inline constexpr BYTE STATUS_ALPHA = 250;
+inline constexpr wchar_t CUE_BANNER[] = L"Type a command\u2026";
+
+inline constexpr DWORD PALETTE_EX_STYLE = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+inline constexpr DWORD PALETTE_STYLE = WS_POPUP | WS_CLIPCHILDREN;
+inline constexpr DWORD EDIT_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+inline constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
+                                    LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED |
+                                    LBS_NOTIFY;
+inline constexpr DWORD STATUS_EX_STYLE =
+    WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
+
+[[nodiscard]] std::vector<std::string> command_line_arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return {};
+  std::vector<const wchar_t*> pointers(wide, wide + count);
+  std::vector<std::string> arguments = arguments_from_wide(pointers);
+  LocalFree(wide);
+  return arguments;
+}
+
+// Frames are bytes: text mode would turn each 0x0A written into 0D 0A and stop reading at 0x1A.
+[[nodiscard]] int run_worker_role() {
+  if (_setmode(_fileno(stdin), _O_BINARY) == -1 || _setmode(_fileno(stdout), _O_BINARY) == -1)
+    return 2;
+  FileInput in(stdin);
+  FileOutput out(stdout);
+  UiaAutomation automation;
+  const WorkerEnd end = run_worker(in, out, observe_through(automation));
+  return end == WorkerEnd::EndOfInput ? 0 : 1;
+}
+
+// The running instance was not given the user's input, so Windows would refuse it the
+// foreground: this start, which was, lends it its right before asking it to open the palette.
+void hand_over_to_running_instance() noexcept {
+  HWND palette = FindWindowW(PALETTE_CLASS, nullptr);
+  if (palette == nullptr) return;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(palette, &pid);
+  if (pid != 0) AllowSetForegroundWindow(pid);
+  PostMessageW(palette, WM_SHOW_PALETTE, 0, 0);
+}
+
+[[nodiscard]] int start_up_failed(std::string_view text) {
+  (void)show_message(text, MB_ICONERROR);
+  return EXIT_STATUS_STARTUP_FAILED;
+}
+
+[[nodiscard]] std::expected<std::string, std::string> ready_profile_folder() {
+  std::optional<std::string> local;
+  if (const auto units = win32_desktop().environment("LOCALAPPDATA")) {
+    local = string_from_wide(*units);
+  }
+  auto folder = profile_folder(local);
+  if (!folder) return folder;
+  if (auto made = create_folder_tree(*folder); !made) return std::unexpected(made.error());
+  return folder;
+}
+
+// The four windows, all created before any is checked.
+[[nodiscard]] bool create_windows(UiSession& ui) {
+  ui.palette =
+      create_window(PALETTE_CLASS, "Pellmoran", PALETTE_EX_STYLE, PALETTE_STYLE, nullptr, 0);
+  ui.edit_box = create_window(L"EDIT", "", 0, EDIT_STYLE, ui.palette, PALETTE_EDIT_ID);
+  ui.list_box = create_window(L"LISTBOX", "Commands", 0, LIST_STYLE, ui.palette, PALETTE_LIST_ID);
+  ui.status_window =
+      create_window(STATUS_CLASS, "Pellmoran status", STATUS_EX_STYLE, WS_POPUP, nullptr, 0);
+  return ui.palette != nullptr && ui.edit_box != nullptr && ui.list_box != nullptr &&
+         ui.status_window != nullptr;
+}
+
+void set_up_windows(UiSession& ui) {
+  set_view_icon(ui.icon);
+  SetLayeredWindowAttributes(ui.status_window, 0, STATUS_ALPHA, LWA_ALPHA);
+  SendMessageW(ui.edit_box, EM_LIMITTEXT, EDIT_LIMIT, 0);
+  SendMessageW(ui.edit_box, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(CUE_BANNER));
+}
+
+void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
+               ExecutorHandle& executor) {
+  // A command still running stops at its next check, so the executor reaches Shutdown.
+  ui.flags->paused.set();
+  ui.flags->stop_requested.set();
+  for (const std::int32_t id : ui.state.hotkey_ids) shell.unregister_hotkey(id);
+  ui.state.hotkey_ids.clear();
+  WTSUnRegisterSessionNotification(ui.palette);
+  set_tray_icon(ui, NIM_DELETE, "");
+  end_stop_controls(stop_thread);
+  (void)ui.jobs.send(ShutdownJob{});
+  // Joined before the windows it posts to are destroyed; the thread's end is not ours to judge.
+  if (executor.thread.joinable()) executor.thread.join();
+  DestroyWindow(ui.status_window);
+  DestroyWindow(ui.palette);
+  if (ui.font != nullptr) DeleteObject(ui.font);
+}
+
+[[nodiscard]] int run_desktop(const std::vector<std::string>& arguments) {
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX));
+  if (!mutex.valid()) return start_up_failed(CANNOT_INITIALIZE_SESSION);
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    hand_over_to_running_instance();
+    return EXIT_STATUS_OK;
+  }
+
+  UiSession ui;
+  ui.desktop = &win32_desktop();
+  ui.flags = &process_stop_flags();
+  ui.clock = &monotonic_clock();
+  Win32Shell shell(ui);
+
+  auto folder = ready_profile_folder();
+  if (!folder) return start_up_failed(folder.error());
+  if (auto written = write_first_run_rulebook(shell, *folder); !written) {
+    return start_up_failed(written.error());
+  }
+  auto rulebook = rulebook_at_start(shell, *folder);
+  if (!rulebook) return start_up_failed(rulebook.error());
+
+  ui.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(APP_ICON_ID));
+  if (register_window_class(PALETTE_CLASS, palette_proc, ui.icon) == 0 ||
+      register_window_class(STATUS_CLASS, status_proc, ui.icon) == 0) {
+    return start_up_failed(UNABLE_TO_CREATE_DESKTOP_CONTROLS);
+  }
+  if (!create_windows(ui)) return start_up_failed(CANNOT_CREATE_APPLICATION_WINDOWS);
+  set_up_windows(ui);
+
+  const auto stop_thread = start_stop_controls();
+  if (!stop_thread) return start_up_failed(stop_thread.error());
+
+  DesktopExecutor executor_services;
+  ExecutorHandle executor = executor_services.start(ui.palette, *folder);
+  ui.jobs = std::move(executor.jobs);
+  ui.statuses = std::move(executor.statuses);
+
+  ui.taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  ui.state.profile_dir = *folder;
+  ui.state.rulebook = *rulebook;
+
+  (void)register_shortcuts(ui.state, shell, (*rulebook)->compiled, RegistrationMode::Lenient);
+  update_tray(ui, true);
+  (void)ui.jobs.send(ReloadJob{*rulebook});
+  reload_rulebook(ui, false);
+  WTSRegisterSessionNotification(ui.palette, NOTIFY_FOR_THIS_SESSION);
+  SetTimer(ui.palette, TIMER_RELOAD, TIMER_RELOAD_MS, nullptr);
+  SetTimer(ui.palette, TIMER_PRUNE, TIMER_PRUNE_MS, nullptr);
+
+  if (has_tray_switch(arguments)) {
+    if (!ui.state.notice.empty()) show_status(ui, ui.state.notice, true);
+  } else {
+    toggle_palette(ui);
+  }
+
+  pump_messages(ui, shell);
+  shut_down(ui, shell, *stop_thread, executor);
+  return EXIT_STATUS_OK;
+}
+
+}  // namespace
+
+int run_program() {
+  const std::vector<std::string> arguments = command_line_arguments();
+  if (has_worker_switch(arguments)) return run_worker_role();
+  return run_desktop(arguments);
+}
+
+}  // namespace pm::win

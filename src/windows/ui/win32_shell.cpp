@@ -1,0 +1,56 @@
+#include "windows/ui/win32_shell.h"
+
+#include <utility>
+
+#include "windows/ui/palette_window.h"
+#include "windows/ui/status_window.h"
+#include "windows/ui/window_setup.h"
+
+namespace pm::win {
+
+bool Win32Shell::register_hotkey(std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
+  return RegisterHotKey(ui_.palette, id, modifiers, key) != FALSE;
+}
+
+void Win32Shell::unregister_hotkey(std::int32_t id) { UnregisterHotKey(ui_.palette, id); }
+
+int Win32Shell::show_message(std::string_view text, std::uint32_t flags) {
+  return win::show_message(text, flags);
+}
+
+void Win32Shell::show_status(std::string_view text, bool urgent) {
+  win::show_status(ui_, text, urgent);
+}
+
+bool Win32Shell::send_job(Job job) { return ui_.jobs.send(std::move(job)); }
+
+WindowHandle Win32Shell::palette_window() const { return handle_value(ui_.palette); }
+
+bool Win32Shell::palette_visible() const { return win::palette_visible(ui_); }
+
+std::string Win32Shell::palette_text() const { return palette_edit_text(ui_); }
+
+int Win32Shell::palette_selection() const {
+  return static_cast<int>(SendMessageW(ui_.list_box, LB_GETCURSEL, 0, 0));
+}
+
+// The session holds the one UiState, the one these calls are given.
+void Win32Shell::refresh_palette(UiState&) { win::refresh_palette(ui_); }
+
+void Win32Shell::close_palette(UiState&, bool restore) { win::close_palette(ui_, restore); }
+
+IoResult<FileStat> Win32Shell::file_stat(std::string_view path) { return pm::file_stat(path); }
+
+IoResult<std::string> Win32Shell::read_text_capped(std::string_view path, std::size_t cap) {
+  return pm::read_text_capped(path, cap);
+}
+
+IoResult<void> Win32Shell::write_file(std::string_view path, std::string_view bytes) {
+  return pm::write_file(path, bytes);
+}
+
+IoResult<void> Win32Shell::rename_replace(std::string_view from, std::string_view to) {
+  return pm::rename_replace(from, to);
+}
+
+}  // namespace pm::win

@@ -1,0 +1,155 @@
+// A Windows program through which the desktop program's end-to-end tests start it and read or
+// poke what X cannot see. Every answer goes to the file OUT as key=value lines (UTF-8):
+//   app_probe OUT launch PROFILE EXE [ARG...]  starts EXE with LOCALAPPDATA=PROFILE, waits for
+//                                              it and writes exit=N
+//   app_probe OUT windows       the palette (count, visible, pid), the status window (visible,
+//                               text) and the number of visible message boxes
+//   app_probe OUT post MSG WP   posts MSG (hex) with wParam WP (decimal) to the palette window
+//   app_probe OUT notepad       whether Notepad is maximized, and the foreground window's class
+//   app_probe OUT hold MODS VK  holds a global shortcut until it is killed (held=1 or 0)
+//   app_probe OUT free MODS VK  whether a global shortcut can be registered now (free=1 or 0)
+//   app_probe OUT count NAME    the number of running processes with that image name
+#include "windows/win32.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string narrow(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+bool write_answer(const wchar_t* path, const std::string& answer) {
+  const std::wstring part = std::wstring(path) + L".part";
+  FILE* f = _wfopen(part.c_str(), L"wb");
+  if (!f) return false;
+  std::fwrite(answer.data(), 1, answer.size(), f);
+  std::fclose(f);
+  return MoveFileExW(part.c_str(), path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
+std::string window_text(HWND w) {
+  wchar_t text[512] = {};
+  GetWindowTextW(w, text, 512);
+  return narrow(text);
+}
+
+struct Census {
+  int palettes = 0;
+  int boxes = 0;
+};
+
+BOOL CALLBACK count_window(HWND w, LPARAM data) {
+  auto* census = reinterpret_cast<Census*>(data);
+  wchar_t name[256] = {};
+  GetClassNameW(w, name, 256);
+  if (std::wcscmp(name, L"Pellmoran.Palette.1") == 0) ++census->palettes;
+  if (std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(w)) ++census->boxes;
+  return TRUE;
+}
+
+std::string windows_report() {
+  Census census;
+  EnumWindows(count_window, reinterpret_cast<LPARAM>(&census));
+  HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+  HWND status = FindWindowW(L"Pellmoran.Status.1", nullptr);
+  DWORD pid = 0;
+  if (palette) GetWindowThreadProcessId(palette, &pid);
+  std::string out = "palettes=" + std::to_string(census.palettes) + "\n";
+  out += "palette_visible=" + std::to_string(palette && IsWindowVisible(palette) ? 1 : 0) + "\n";
+  out += "pid=" + std::to_string(pid) + "\n";
+  out += "status_visible=" + std::to_string(status && IsWindowVisible(status) ? 1 : 0) + "\n";
+  out += "status_text=" + (status ? window_text(status) : std::string()) + "\n";
+  out += "boxes=" + std::to_string(census.boxes) + "\n";
+  return out;
+}
+
+int launch(const wchar_t* out, int argc, wchar_t** argv) {
+  if (argc < 5) return 2;
+  SetEnvironmentVariableW(L"LOCALAPPDATA", argv[3]);
+  std::wstring command = L"\"" + std::wstring(argv[4]) + L"\"";
+  for (int i = 5; i < argc; ++i) command += L" " + std::wstring(argv[i]);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(argv[4], command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi)) {
+    return write_answer(out, "exit=launch-failed\n") ? 0 : 3;
+  }
+  CloseHandle(pi.hThread);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  return write_answer(out, "exit=" + std::to_string(code) + "\n") ? 0 : 3;
+}
+
+int count_processes(const wchar_t* out, const wchar_t* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  int count = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (_wcsicmp(entry.szExeFile, name) == 0) ++count;
+  }
+  CloseHandle(snapshot);
+  return write_answer(out, "count=" + std::to_string(count) + "\n") ? 0 : 3;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  const wchar_t* out = argv[1];
+  const std::wstring what = argv[2];
+  if (what == L"launch") return launch(out, argc, argv);
+  if (what == L"windows") return write_answer(out, windows_report()) ? 0 : 3;
+  if (what == L"post" && argc >= 5) {
+    HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+    if (!palette) return 1;
+    const UINT message = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16));
+    const WPARAM w = static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10));
+    const BOOL posted = PostMessageW(palette, message, w, 0);
+    return write_answer(out, "posted=" + std::to_string(posted ? 1 : 0) + "\n") ? 0 : 3;
+  }
+  if (what == L"notepad") {
+    HWND notepad = FindWindowW(L"Notepad", nullptr);
+    wchar_t name[256] = {};
+    if (HWND fg = GetForegroundWindow()) GetClassNameW(fg, name, 256);
+    std::string answer = "zoomed=" + std::to_string(notepad && IsZoomed(notepad) ? 1 : 0) + "\n";
+    answer += "foreground=" + narrow(name) + "\n";
+    if (notepad && !IsZoomed(notepad) && argc >= 4 && std::wstring(argv[3]) == L"activate") {
+      SetForegroundWindow(notepad);
+    }
+    return write_answer(out, answer) ? 0 : 3;
+  }
+  if ((what == L"hold" || what == L"free") && argc >= 5) {
+    const UINT modifiers = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16));
+    const UINT key = static_cast<UINT>(std::wcstoul(argv[4], nullptr, 16));
+    const bool registered = RegisterHotKey(nullptr, 1, modifiers, key) != FALSE;
+    if (what == L"free") {
+      if (registered) UnregisterHotKey(nullptr, 1);
+      return write_answer(out, "free=" + std::to_string(registered ? 1 : 0) + "\n") ? 0 : 3;
+    }
+    if (!write_answer(out, "held=" + std::to_string(registered ? 1 : 0) + "\n")) return 3;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    }
+    return 0;
+  }
+  if (what == L"count" && argc >= 4) return count_processes(out, argv[3]);
+  return 2;
+}
