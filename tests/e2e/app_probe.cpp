@@ -9,14 +9,17 @@
 //   app_probe OUT hold MODS VK  holds a global shortcut until it is killed (held=1 or 0)
 //   app_probe OUT free MODS VK  whether a global shortcut can be registered now (free=1 or 0)
 //   app_probe OUT count NAME    the number of running processes with that image name
+//   app_probe OUT post-during-run MSG WP
+//                               puts the clamped fixture in front (armed=1), then posts MSG
+//                               to the palette once a window action has reached the fixture
 #include "windows/win32.h"
-
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
+
+#include "windows/fixtures/clamped_window.h"
 
 namespace {
 
@@ -109,6 +112,30 @@ int count_processes(const wchar_t* out, const wchar_t* name) {
   return write_answer(out, "count=" + std::to_string(count) + "\n") ? 0 : 3;
 }
 
+// Puts the clamped fixture window in front, says so, and once a window action has reached it
+// (its resize event), posts `message` with `wparam` to the palette window: an event that
+// arrives while a run is verifying.
+int post_during_run(const wchar_t* out, UINT message, WPARAM wparam) {
+  namespace clamped = pm::win::test::clamped;
+  HWND fixture = nullptr;
+  for (const ULONGLONG give_up = GetTickCount64() + 20000; !fixture;) {
+    fixture = FindWindowW(nullptr, clamped::TITLE);
+    if (!fixture && GetTickCount64() > give_up) return 1;
+    if (!fixture) Sleep(10);
+  }
+  DWORD pid = 0;
+  GetWindowThreadProcessId(fixture, &pid);
+  HANDLE resized = OpenEventW(SYNCHRONIZE, FALSE, clamped::resize_event_name(pid).c_str());
+  if (!resized) return 1;
+  SetForegroundWindow(fixture);
+  if (!write_answer(out, "armed=1\n")) return 3;
+  const bool reached = WaitForSingleObject(resized, 20000) == WAIT_OBJECT_0;
+  CloseHandle(resized);
+  HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+  const bool posted = reached && palette && PostMessageW(palette, message, wparam, 0);
+  return write_answer(out, std::string("armed=1\nposted=") + (posted ? "1" : "0") + "\n") ? 0 : 3;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -151,5 +178,9 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (what == L"count" && argc >= 4) return count_processes(out, argv[3]);
+  if (what == L"post-during-run" && argc >= 5) {
+    return post_during_run(out, static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16)),
+                           static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10)));
+  }
   return 2;
 }
