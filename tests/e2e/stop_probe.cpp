@@ -26,6 +26,7 @@
 
 #include "execute/begin_command.h"
 #include "execute/stop_flags.h"
+#include "probe_files.h"
 #include "windows/execute/stop_controls.h"
 #include "windows/execute/unique_hook.h"
 #include "windows/execute/win32_desktop.h"
@@ -164,27 +165,8 @@ std::string run(const std::string& command, std::uint32_t thread_id) {
   return state("unknown command");
 }
 
-bool write_file(const std::wstring& path, const std::string& text) {
-  const std::wstring partial = path + L".part";
-  FILE* f = _wfopen(partial.c_str(), L"wb");
-  if (f == nullptr) return false;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-  return MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool read_file(const std::wstring& path, std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (f == nullptr) return false;
-  char buffer[256];
-  const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-  std::fclose(f);
-  text.assign(buffer, n);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-    text.pop_back();
-  }
-  return true;
-}
+using pm::e2e::read_file;
+using pm::e2e::write_file;
 
 LRESULT CALLBACK probe_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, m, wp, lp);
