@@ -5,6 +5,7 @@
 // row height for each of the six rows it does not show, so the footer follows the last row.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "execute/desktop.h"
 
@@ -16,6 +17,15 @@ inline constexpr std::int32_t PALETTE_WIDTH = 580;
 // With all six rows; with none it is 190.
 inline constexpr std::int32_t PALETTE_FULL_HEIGHT = 454;
 inline constexpr std::int32_t PALETTE_CORNER = 26;
+
+// The texts the palette paints itself, all in this face; sizes are pixel sizes at 96 DPI.
+inline constexpr std::string_view PALETTE_FONT_FACE = "Segoe UI";
+inline constexpr std::string_view PALETTE_PRODUCT_NAME = "Pellmoran";  // 18, semibold
+inline constexpr std::string_view PALETTE_OPTIONS = "Options";         // 14, semibold, right
+inline constexpr std::string_view PALETTE_FOOTER_MODE = "Rules only";  // 14, semibold
+inline constexpr std::string_view PALETTE_FOOTER_KEYS =                // 13, right
+    "\u2191 \u2193   Choose       Enter   Run       Esc   Close";
+inline constexpr std::int32_t PALETTE_EDIT_FONT_SIZE = 21;
 
 // How many rows the list shows for this many rows to show: at most six.
 [[nodiscard]] std::int32_t palette_visible_rows(std::size_t row_count) noexcept;
