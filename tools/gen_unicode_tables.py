@@ -4,7 +4,8 @@
 Usage: gen_unicode_tables.py [UNICODE_DIR] [OUTPUT]
 Tables: White_Space, Cased, Case_Ignorable, Grapheme_Extend and "printable" as sorted code
 point ranges; the default lowercase mapping as sorted (code point, lowercase) pairs, plus the
-unconditional multi-character lowercase entries of SpecialCasing.txt.
+unconditional multi-character lowercase entries of SpecialCasing.txt; the default uppercase
+mapping and the unconditional multi-character uppercase entries the same way.
 """
 import os
 import sys
@@ -83,6 +84,22 @@ for f in lines("SpecialCasing.txt"):
         special.append((code, low))
 special.sort()
 
+upper = []
+for f in lines("UnicodeData.txt"):
+    if len(f) > 12 and f[12]:
+        upper.append((int(f[0], 16), int(f[12], 16)))
+upper.sort()
+
+special_upper = []
+for f in lines("SpecialCasing.txt"):
+    if len(f) >= 5 and f[4]:
+        continue
+    code = int(f[0], 16)
+    up = [int(x, 16) for x in f[3].split()]
+    if len(up) > 1:
+        special_upper.append((code, up))
+special_upper.sort()
+
 
 def emit_ranges(name, ranges):
     body = ",\n".join(f"    {{0x{lo:04X}, 0x{hi:04X}}}" for lo, hi in ranges)
@@ -102,6 +119,11 @@ text = [
     "inline constexpr SpecialLowercase SPECIAL_LOWERCASE[] = {\n"
     + ",\n".join("    {0x%04X, {%s}, %d}" % (c, ", ".join(f"0x{x:04X}" for x in l), len(l))
                  for c, l in special) + ",\n};\n",
+    "inline constexpr CodeMapping UPPERCASE[] = {\n"
+    + ",\n".join(f"    {{0x{a:04X}, 0x{b:04X}}}" for a, b in upper) + ",\n};\n",
+    "inline constexpr SpecialUppercase SPECIAL_UPPERCASE[] = {\n"
+    + ",\n".join("    {0x%04X, {%s}, %d}" % (c, ", ".join(f"0x{x:04X}" for x in u), len(u))
+                 for c, u in special_upper) + ",\n};\n",
     "// NOLINTEND\n",
 ]
 os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)

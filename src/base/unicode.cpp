@@ -20,6 +20,11 @@ struct SpecialLowercase {
   char32_t to[3];
   std::uint8_t length;
 };
+struct SpecialUppercase {
+  char32_t from;
+  char32_t to[3];
+  std::uint8_t length;
+};
 
 #include "base/unicode_tables.inc"
 
@@ -96,6 +101,28 @@ std::string to_lower_full(std::string_view text) {
     }
     pos += d.length;
   }
+  return out;
+}
+
+std::string to_upper_first(std::string_view text) {
+  if (text.empty()) return {};
+  const Decoded d = decode_utf8(text, 0);
+  std::string out;
+  out.reserve(text.size() + 8);
+  if (!d.valid) {
+    out.append(text.substr(0, d.length));
+  } else if (auto special = std::lower_bound(
+                 std::begin(SPECIAL_UPPERCASE), std::end(SPECIAL_UPPERCASE), d.code_point,
+                 [](const SpecialUppercase& s, char32_t v) { return s.from < v; });
+             special != std::end(SPECIAL_UPPERCASE) && special->from == d.code_point) {
+    for (std::uint8_t i = 0; i < special->length; ++i) append_utf8(out, special->to[i]);
+  } else {
+    auto it = std::lower_bound(std::begin(UPPERCASE), std::end(UPPERCASE), d.code_point,
+                               [](const CodeMapping& m, char32_t v) { return m.from < v; });
+    append_utf8(out,
+                (it != std::end(UPPERCASE) && it->from == d.code_point) ? it->to : d.code_point);
+  }
+  out.append(text.substr(d.length));
   return out;
 }
 

@@ -44,6 +44,37 @@ TEST(Unicode, LowercaseFull) {
   for (const Case& c : cases) EXPECT_EQ(to_lower_full(c.in), c.out) << testing::PrintToString(c.in);
 }
 
+TEST(Unicode, UpperFirstMapsOnlyTheFirstCharacter) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"snap left", "Snap left"},
+      {"Snap left", "Snap left"},
+      {"1 step", "1 step"},
+      {" x", " x"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},  // e acute
+      {"\xC3\x9F"
+       "a",
+       "SSa"},                                     // sharp s: two letters
+      {"\xEF\xAC\x81x", "FIx"},                    // the fi ligature
+      {"\xCE\x90", "\xCE\x99\xCC\x88\xCC\x81"},    // iota with both marks: three characters
+      {"\xC7\x86", "\xC7\x84"},                    // dz caron: upper case, not title case
+      {"\xCF\x82", "\xCE\xA3"},                    // final sigma
+      {"\xE2\x93\x90", "\xE2\x92\xB6"},            // circled a
+      {"\xF0\x9E\xA4\xA2x", "\xF0\x9E\xA4\x80x"},  // Adlam, four bytes
+      {"\xFF"
+       "a",
+       "\xFF"
+       "a"},                             // an invalid first byte is kept
+      {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},  // no case
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_upper_first(c.in), c.out) << testing::PrintToString(c.in);
+  }
+}
+
 TEST(Unicode, TrimWhiteSpace) {
   EXPECT_EQ(trim_white_space("\xE3\x80\x80 a b\t\xC2\x85"), "a b");
   EXPECT_EQ(trim_white_space(" \n "), "");
