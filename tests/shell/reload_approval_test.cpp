@@ -65,7 +65,7 @@ TEST(ShortcutLines, NewBindingsComparedByComboAppAndSteps) {
   const Rulebook in_force = with_rules({
       "id: wide, trigger: {exact: wide}, shortcut: Ctrl+Alt+K, action: maximize",
       "id: split, trigger: {exact: split}, shortcut: Ctrl+Alt+L, steps: [snap_left, maximize]",
-      "id: find, trigger: {exact: find}, when: {app: notepad.exe}, shortcut: Ctrl+Alt+F, "
+      "id: find, trigger: {exact: find}, when: {app: msedge.exe}, shortcut: Ctrl+Alt+F, "
       "action: find_on_page",
       "id: plain, trigger: {exact: plain}, action: minimize",
   });
