@@ -82,10 +82,10 @@ struct PauseToggle {
 
 // What happens around a chosen command once the menu has closed.
 enum class MenuReturn : std::uint8_t {
-  FocusPalette,        // the palette stays open and its edit box gets the focus; nothing more
-  ClosePalette,        // close the palette, restoring the foreground, then the command
-  RestoreForeground,   // give the remembered window the foreground back, then the command
-  RunCommand,          // just the command (id 0: nothing)
+  FocusPalette,       // the palette stays open and its edit box gets the focus; nothing more
+  ClosePalette,       // close the palette, restoring the foreground, then the command
+  RestoreForeground,  // give the remembered window the foreground back, then the command
+  RunCommand,         // just the command (id 0: nothing)
 };
 // `palette_visible`: as it was when the menu opened; `palette_now_foreground`: the palette
 // window holds the foreground after the menu closed.

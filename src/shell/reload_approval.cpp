@@ -40,8 +40,9 @@ std::vector<std::string> approval_box_texts(std::span<const std::string> lines) 
   std::vector<std::string> boxes;
   boxes.reserve(groups);
   for (std::size_t g = 0; g < groups; ++g) {
-    const auto group = lines.subspan(g * APPROVAL_GROUP_SIZE,
-                                     std::min(APPROVAL_GROUP_SIZE, lines.size() - g * APPROVAL_GROUP_SIZE));
+    const auto group =
+        lines.subspan(g * APPROVAL_GROUP_SIZE,
+                      std::min(APPROVAL_GROUP_SIZE, lines.size() - g * APPROVAL_GROUP_SIZE));
     std::string joined;
     for (const std::string& line : group) {
       if (!joined.empty()) joined += '\n';

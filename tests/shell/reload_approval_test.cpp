@@ -50,8 +50,7 @@ TEST(ReloadPassStart, WaitsWhileBusyAndComparesTheStamp) {
            {"forced waits for a command", true, false, true, a, a, PassStart::Busy},
            {"forced waits for the palette", false, true, true, a, later, PassStart::Busy},
        }) {
-    EXPECT_EQ(reload_pass_start(c.running, c.visible, c.forced, c.seen, c.now), c.start)
-        << c.name;
+    EXPECT_EQ(reload_pass_start(c.running, c.visible, c.forced, c.seen, c.now), c.start) << c.name;
   }
 }
 
@@ -122,7 +121,8 @@ TEST(ApprovalBoxes, EightLinesABoxNumberedFromOne) {
   const std::vector<std::string> boxes = approval_box_texts(nine);
   ASSERT_EQ(boxes.size(), 2U);
   std::string eight;
-  for (int i = 0; i < 8; ++i) eight += std::format("{}Ctrl+Alt+{}   r{}   maximize", i ? "\n" : "", i, i);
+  for (int i = 0; i < 8; ++i)
+    eight += std::format("{}Ctrl+Alt+{}   r{}   maximize", i ? "\n" : "", i, i);
   EXPECT_EQ(boxes[0], "Enable these global shortcuts?  (1 of 2)\n\n" + eight +
                           "\n\nAll groups must be approved to apply this rulebook.");
   EXPECT_EQ(boxes[1],
@@ -132,9 +132,10 @@ TEST(ApprovalBoxes, EightLinesABoxNumberedFromOne) {
   EXPECT_TRUE(approval_box_texts({}).empty());
   EXPECT_EQ(approval_box_texts(std::span(nine).first(8)).size(), 1U);
   const std::vector<std::string> one = approval_box_texts(std::span(nine).first(1));
-  EXPECT_EQ(one, std::vector<std::string>{"Enable these global shortcuts?  (1 of 1)\n\nCtrl+Alt+0   "
-                                          "r0   maximize\n\nAll groups must be approved to apply "
-                                          "this rulebook."});
+  EXPECT_EQ(one,
+            std::vector<std::string>{"Enable these global shortcuts?  (1 of 1)\n\nCtrl+Alt+0   "
+                                     "r0   maximize\n\nAll groups must be approved to apply "
+                                     "this rulebook."});
 }
 
 TEST(ExclusionsApproval, AskedOnlyWhenTheRulebookInForceHasAny) {
