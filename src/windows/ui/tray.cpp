@@ -5,6 +5,7 @@
 
 #include "base/wide.h"
 #include "shell/messages.h"
+#include "shell/tray_tip.h"
 #include "shell/ui_state.h"
 
 namespace pm::win {
@@ -18,7 +19,7 @@ bool set_tray_icon(const UiSession& ui, DWORD action, std::string_view tip) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = ui.palette;
-  data.uID = TRAY_ICON_ID;
+  data.uID = static_cast<UINT>(TRAY_ICON_ID);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = WM_TRAY_NOTIFY;
   data.hIcon = ui.icon;

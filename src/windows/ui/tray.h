@@ -10,8 +10,6 @@
 
 namespace pm::win {
 
-inline constexpr UINT TRAY_ICON_ID = 1;
-
 // Shell_NotifyIconW with `action` (NIM_ADD, NIM_MODIFY, NIM_DELETE) for the palette window's
 // icon, calling back with WM_TRAY_NOTIFY; false when the shell refuses.
 bool set_tray_icon(const UiSession& ui, DWORD action, std::string_view tip);
