@@ -13,7 +13,8 @@
 //                               puts the clamped fixture in front (armed=1), then posts MSG
 //                               to the palette once a window action has reached the fixture
 //   app_probe OUT palette       the palette's place, region, list rows (LB_GETTEXT), selection,
-//                               children and the foreground and focus windows
+//                               children, the foreground and focus windows and the number of
+//                               popup menus shown
 //   app_probe OUT overlay       a click catcher under the status window's place; once the status
 //                               window shows: shown=1, its text (WM_GETTEXT) and place, then
 //                               clicked=X,Y for a click that reached the catcher, and
@@ -57,6 +58,7 @@ std::string window_text(HWND w) {
 struct Census {
   int palettes = 0;
   int boxes = 0;
+  int menus = 0;
 };
 
 BOOL CALLBACK count_window(HWND w, LPARAM data) {
@@ -65,6 +67,7 @@ BOOL CALLBACK count_window(HWND w, LPARAM data) {
   GetClassNameW(w, name, 256);
   if (std::wcscmp(name, L"Pellmoran.Palette.1") == 0) ++census->palettes;
   if (std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(w)) ++census->boxes;
+  if (std::wcscmp(name, L"#32768") == 0 && IsWindowVisible(w)) ++census->menus;
   return TRUE;
 }
 
@@ -211,6 +214,9 @@ std::string palette_report() {
   const DWORD thread = GetWindowThreadProcessId(palette, nullptr);
   const bool focus_known = GetGUIThreadInfo(thread, &gui) != FALSE;
   out += "focus_is_edit=" + std::to_string(focus_known && gui.hwndFocus == edit ? 1 : 0) + "\n";
+  Census census;
+  EnumWindows(count_window, reinterpret_cast<LPARAM>(&census));
+  out += "menus=" + std::to_string(census.menus) + "\n";
   return out;
 }
 

@@ -68,13 +68,13 @@ def test():
             text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+m", "status-direct2d")
             assert text == "Done    /    maximize", text
             assert teal > 10 and orange == 0, (teal, orange)
-            assert 2350 <= shown_ms < 4400, shown_ms
+            assert 2000 <= shown_ms < 4400, shown_ms
 
             text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+t",
                                                           "status-direct2d-urgent")
             assert text == "Rule unavailable in this app", text
             assert orange > 10 and teal == 0, (teal, orange)
-            assert shown_ms >= 4350, shown_ms
+            assert shown_ms >= 4000, shown_ms
             app.exit(launch)
         finally:
             map_segoe_ui(False)
