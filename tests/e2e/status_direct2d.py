@@ -1,7 +1,8 @@
 """The status window painted with Direct2D and DirectWrite under Wine: with "Segoe UI" mapped to
 DejaVu Sans in the prefix (for this test only), a rule shortcut's result shows with "RULES" in the
 label colour for normal messages and stays 2.4 s, and a refusal shows it in the urgent colour and
-stays 4.4 s; both pictures, taken from the X server, are saved."""
+stays 4.4 s, neither taking the foreground from Notepad; both pictures, taken from the X server,
+are saved."""
 import subprocess
 
 import desktop_app
@@ -45,6 +46,8 @@ def shown_status(d, app, keys, picture):
     status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
     assert tuple(int(v) for v in fields["rect"].split(",")) == status, fields
     strip = px.status_strip(d, picture, status)
+    # Shown over the target without taking the foreground from it.
+    assert app.ask("notepad")["foreground"] == "Notepad"
     assert px.count_near(strip, D2D_BACKGROUND, 3) > len(strip) // 2, (
         "no Direct2D background", sorted(set(strip))[:20])
     assert sum(1 for p in strip if min(p) > 200) > 20, "no white message text"
