@@ -104,28 +104,41 @@ def check_open_palette(d, p):
     harness.wait_for("the accent colour in the palette's header", accent_shown, timeout=15)
 
 
-def check_overlay(d, watch, answer):
-    """The run's text in the status window: placed, painted with GDI, click-through, hidden after
-    its time."""
-    origin = px.desktop_origin(d)
+STATUS = ((WORK[0] + WORK[2] - 496) // 2, WORK[3] - 40 - 52, (WORK[0] + WORK[2] + 496) // 2,
+          WORK[3] - 40)
+
+
+def watch_overlay(d, app):
+    """A click catcher under the status window's place, armed, which reports the next status."""
+    watch = app._out()
+    d.processes.append(subprocess.Popen(
+        ["wine", desktop_app.APP_PROBE, harness.to_windows_path(watch), "overlay"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    harness.wait_for("the click catcher", lambda: (a := app.read(watch)) and "armed=1" in a)
+    return watch
+
+
+def overlay_shown(app, watch):
+    answer = harness.wait_for("the status window", lambda: (
+        a := app.read(watch)) and "shown=" in a and a)
     fields = desktop_app.parse(answer)
+    assert fields["shown"] == "1", fields
+    return fields
+
+
+def check_overlay(d, watch, fields):
+    """The run's text in the status window: placed at the bottom of the work area, click-through,
+    hidden after its time."""
     assert fields["text"] == "Done    /    maximize", fields
-    x = WORK[0] + (WORK[2] - WORK[0] - 496) // 2
-    status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
-    assert rect(fields["rect"]) == status, fields
+    assert rect(fields["rect"]) == STATUS, fields
     style = int(fields["exstyle"])
     assert style & WS_EX_TRANSPARENT and style & WS_EX_LAYERED and style & WS_EX_NOACTIVATE, style
 
-    centre = ((status[0] + status[2]) // 2, (status[1] + status[3]) // 2)
+    origin = px.desktop_origin(d)
+    centre = ((STATUS[0] + STATUS[2]) // 2, (STATUS[1] + STATUS[3]) // 2)
     r = harness.run(["xdotool", "mousemove", str(centre[0] + origin[0]),
                      str(centre[1] + origin[1]), "click", "1"])
     assert r.returncode == 0, r.stderr
-    # The GDI fallback: its own dark background, white text and no coloured label.
-    strip = px.status_strip(d, "status-overlay", status)
-    assert px.count_near(strip, GDI_BACKGROUND, 3) > len(strip) // 2, "no GDI background"
-    assert sum(1 for p in strip if min(p) > 200) > 20, "no white text"
-    assert px.label_colours(strip) == (0, 0), "the label drawn in colour"
-
     answer = harness.wait_for("the click below the status window", lambda: (
         a := desktop_app.App.read(watch)) and "hidden_ms=" in a and a, timeout=20)
     fields = desktop_app.parse(answer)
@@ -133,6 +146,18 @@ def check_overlay(d, watch, answer):
     assert int(fields["click_ms"]) < int(fields["hidden_ms"]), fields
     # Shown for 2.4 s from the moment it appeared, not the 4.4 s of an urgent message.
     assert 2000 <= int(fields["hidden_ms"]) < 4400, fields
+
+
+def check_overlay_picture(d, fields):
+    """The GDI fallback as the X server shows it: its own dark background, white text and no
+    coloured label. Taken of a run that leaves Notepad clear of the status window: Wine may
+    stack a window just maximized above the topmost ones in the X picture (not in the window
+    system's own order, which the click above follows)."""
+    assert fields["text"] == "Done    /    restore", fields
+    strip = px.status_strip(d, "status-overlay", STATUS)
+    assert px.count_near(strip, GDI_BACKGROUND, 3) > len(strip) // 2, "no GDI background"
+    assert sum(1 for p in strip if min(p) > 200) > 20, "no white text"
+    assert px.label_colours(strip) == (0, 0), "the label drawn in colour"
 
 
 def test():
@@ -146,12 +171,7 @@ def test():
         d.focus()
         notepad_in_front(app)
 
-        watch = app._out()
-        d.processes.append(subprocess.Popen(
-            ["wine", desktop_app.APP_PROBE, harness.to_windows_path(watch), "overlay"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        harness.wait_for("the click catcher", lambda: (a := app.read(watch)) and "armed=1" in a)
-
+        watch = watch_overlay(d, app)
         p = open_palette(d, app)
         assert rows_of(p) == ["Maximize   Window", "Minimize   Window", "Restore   Ctrl+Alt+R",
                               "Tidy up   3 steps"], p
@@ -168,10 +188,7 @@ def test():
         assert p["edit_text"] == "maximize", p
 
         d.keys("Return")
-        answer = harness.wait_for("the status window", lambda: (
-            a := app.read(watch)) and "shown=" in a and a)
-        assert "shown=1" in answer, answer
-        check_overlay(d, watch, answer)
+        check_overlay(d, watch, overlay_shown(app, watch))
         assert app.ask("notepad")["zoomed"] == "1"
         assert palette(app)["visible"] == "0"
         r = records(app, 1)
@@ -180,12 +197,14 @@ def test():
             "maximize", "palette", "verified"), r
 
         # "rest" routes to no rule, but the row chosen with Down runs on Enter.
+        watch = watch_overlay(d, app)
         open_palette(d, app)
         d.type("rest")
         shown_with_rows(app, ["Restore   Ctrl+Alt+R"])
         d.keys("Down")
         harness.wait_for("the row selected", lambda: palette(app)["selection"] == "0")
         d.keys("Return")
+        check_overlay_picture(d, overlay_shown(app, watch))
         harness.wait_for("Notepad restored", lambda: app.ask("notepad")["zoomed"] == "0")
         r = records(app, 2)
         assert (r[1]["action"], r[1]["trigger"], r[1]["outcome"]) == (

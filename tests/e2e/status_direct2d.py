@@ -1,7 +1,7 @@
 """The status window painted with Direct2D and DirectWrite under Wine: with "Segoe UI" mapped to
-DejaVu Sans in the prefix (for this test only), a rule shortcut's result shows with "RULES" in the
-label colour for normal messages and stays 2.4 s, and a refusal shows it in the urgent colour and
-stays 4.4 s, neither taking the foreground from Notepad; both pictures, taken from the X server,
+DejaVu Sans in the prefix (for this test only), a refusal of a rule shortcut shows "RULES" in the
+urgent colour and stays 4.4 s, and a run's result shows it in the normal colour and stays 2.4 s,
+neither taking the foreground from Notepad; both pictures, taken from the X server,
 are saved."""
 import subprocess
 
@@ -11,7 +11,7 @@ import palette_pixels as px
 
 RULEBOOK = b"""version: 1
 rules:
-  - {id: big, trigger: {exact: maximize}, action: maximize, shortcut: Ctrl+Alt+M}
+  - {id: small, trigger: {exact: minimize}, action: minimize, shortcut: Ctrl+Alt+N}
   - {id: tab, trigger: {exact: next tab}, when: {app: msedge.exe}, action: next_tab, shortcut: Ctrl+Alt+T}
 """
 
@@ -68,16 +68,18 @@ def test():
             app.running()
             d.focus()
 
-            text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+m", "status-direct2d")
-            assert text == "Done    /    maximize", text
-            assert teal > 10 and orange == 0, (teal, orange)
-            assert 2000 <= shown_ms < 4400, shown_ms
-
+            # Neither road moves Notepad over the status window's place, where Wine's X picture
+            # may show a window just maximized above the topmost ones.
             text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+t",
                                                           "status-direct2d-urgent")
             assert text == "Rule unavailable in this app", text
             assert orange > 10 and teal == 0, (teal, orange)
             assert shown_ms >= 4000, shown_ms
+
+            text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+n", "status-direct2d")
+            assert text == "Done    /    minimize", text
+            assert teal > 10 and orange == 0, (teal, orange)
+            assert 2000 <= shown_ms < 4400, shown_ms
             app.exit(launch)
         finally:
             map_segoe_ui(False)
