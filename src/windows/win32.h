@@ -6,9 +6,12 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <d2d1.h>
+#include <dwrite.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
+#include <shellscalingapi.h>
 #include <tlhelp32.h>
 #include <uiautomation.h>
 #include <wtsapi32.h>

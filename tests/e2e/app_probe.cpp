@@ -12,6 +12,13 @@
 //   app_probe OUT post-during-run MSG WP
 //                               puts the clamped fixture in front (armed=1), then posts MSG
 //                               to the palette once a window action has reached the fixture
+//   app_probe OUT palette       the palette's place, region, list rows (LB_GETTEXT), selection,
+//                               children, the foreground and focus windows and the number of
+//                               popup menus shown
+//   app_probe OUT overlay       a click catcher under the status window's place; once the status
+//                               window shows: shown=1, its text (WM_GETTEXT) and place, then
+//                               clicked=X,Y for a click that reached the catcher, and
+//                               hidden_ms=N once it hides again
 #include "windows/win32.h"
 
 #include <cstdio>
@@ -51,6 +58,7 @@ std::string window_text(HWND w) {
 struct Census {
   int palettes = 0;
   int boxes = 0;
+  int menus = 0;
 };
 
 BOOL CALLBACK count_window(HWND w, LPARAM data) {
@@ -59,6 +67,7 @@ BOOL CALLBACK count_window(HWND w, LPARAM data) {
   GetClassNameW(w, name, 256);
   if (std::wcscmp(name, L"Pellmoran.Palette.1") == 0) ++census->palettes;
   if (std::wcscmp(name, L"#32770") == 0 && IsWindowVisible(w)) ++census->boxes;
+  if (std::wcscmp(name, L"#32768") == 0 && IsWindowVisible(w)) ++census->menus;
   return TRUE;
 }
 
@@ -136,6 +145,155 @@ int post_during_run(const wchar_t* out, UINT message, WPARAM wparam) {
   return write_answer(out, std::string("armed=1\nposted=") + (posted ? "1" : "0") + "\n") ? 0 : 3;
 }
 
+std::string rect_text(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+std::string class_of(HWND w) {
+  wchar_t name[256] = {};
+  if (w) GetClassNameW(w, name, 256);
+  return narrow(name);
+}
+
+// Asked of the window's own thread, so it works across processes.
+std::string message_text(HWND w) {
+  wchar_t text[512] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  return narrow(text);
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT child_rect(HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string palette_report() {
+  HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+  if (!palette) return "found=0\n";
+  std::string out = "found=1\n";
+  out += "visible=" + std::to_string(IsWindowVisible(palette) ? 1 : 0) + "\n";
+  RECT r{};
+  GetWindowRect(palette, &r);
+  out += "rect=" + rect_text(r) + "\n";
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  const bool has_region = GetWindowRgn(palette, region) != ERROR;
+  const int w = r.right - r.left;
+  const int h = r.bottom - r.top;
+  out += "region=" + std::to_string(has_region ? 1 : 0) + "\n";
+  // A rounded corner leaves the corner pixel out and keeps the middle of each edge.
+  out += "corner_in=" + std::to_string(has_region && PtInRegion(region, 0, 0) ? 1 : 0) + "\n";
+  out += "edge_in=" + std::to_string(has_region && PtInRegion(region, w / 2, 0) ? 1 : 0) + "\n";
+  out += "far_corner_in=" + std::to_string(has_region && PtInRegion(region, w - 1, h - 1) ? 1 : 0) +
+         "\n";
+  DeleteObject(region);
+  HWND edit = GetDlgItem(palette, 101);
+  HWND list = GetDlgItem(palette, 102);
+  out += "edit_rect=" + rect_text(child_rect(edit)) + "\n";
+  out += "edit_text=" + message_text(edit) + "\n";
+  out += "list_rect=" + rect_text(child_rect(list)) + "\n";
+  out += "item_height=" + std::to_string(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)) + "\n";
+  const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  out += "rows=" + std::to_string(rows) + "\n";
+  for (LRESULT i = 0; i < rows; ++i) {
+    wchar_t text[512] = {};
+    if (SendMessageW(list, LB_GETTEXTLEN, i, 0) < 512) {
+      SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    }
+    out += "row" + std::to_string(i) + "=" + narrow(text) + "\n";
+  }
+  out += "selection=" + std::to_string(SendMessageW(list, LB_GETCURSEL, 0, 0)) + "\n";
+  out += "foreground=" + class_of(GetForegroundWindow()) + "\n";
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  const DWORD thread = GetWindowThreadProcessId(palette, nullptr);
+  const bool focus_known = GetGUIThreadInfo(thread, &gui) != FALSE;
+  out += "focus_is_edit=" + std::to_string(focus_known && gui.hwndFocus == edit ? 1 : 0) + "\n";
+  Census census;
+  EnumWindows(count_window, reinterpret_cast<LPARAM>(&census));
+  out += "menus=" + std::to_string(census.menus) + "\n";
+  return out;
+}
+
+LRESULT CALLBACK catcher_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_LBUTTONDOWN) {
+    POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    ClientToScreen(w, &at);
+    auto* clicked = reinterpret_cast<POINT*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (clicked) *clicked = at;
+    return 0;
+  }
+  if (m == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// Keeps its window's messages flowing while it waits for `done`, for at most `ms`.
+template <class Done>
+bool pump_until(Done done, ULONGLONG ms) {
+  for (const ULONGLONG give_up = GetTickCount64() + ms; GetTickCount64() < give_up;) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    if (done()) return true;
+    Sleep(5);
+  }
+  return false;
+}
+
+int watch_overlay(const wchar_t* out) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = catcher_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = L"Pellmoran.Test.ClickCatcher";
+  if (!RegisterClassW(&wc)) return 1;
+  // The lower part of the screen, where the status window shows, without the foreground.
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HWND catcher = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
+                                 wc.lpszClassName, L"click catcher", WS_POPUP, 0, height - 200,
+                                 width, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!catcher) return 1;
+  POINT clicked{-1, -1};
+  SetWindowLongPtrW(catcher, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&clicked));
+  ShowWindow(catcher, SW_SHOWNOACTIVATE);
+  std::string answer = "armed=1\n";
+  if (!write_answer(out, answer)) return 3;
+
+  HWND status = nullptr;
+  const auto shown = [&] {
+    status = FindWindowW(L"Pellmoran.Status.1", nullptr);
+    return status && IsWindowVisible(status);
+  };
+  if (!pump_until(shown, 60000)) return write_answer(out, answer + "shown=0\n") ? 0 : 3;
+  const ULONGLONG since = GetTickCount64();
+  RECT r{};
+  GetWindowRect(status, &r);
+  answer += "shown=1\nrect=" + rect_text(r) + "\ntext=" + message_text(status) + "\n";
+  answer += "exstyle=" + std::to_string(GetWindowLongW(status, GWL_EXSTYLE)) + "\n";
+  if (!write_answer(out, answer)) return 3;
+  bool told = false;
+  const bool hidden = pump_until(
+      [&] {
+        if (clicked.x >= 0 && !told) {
+          told = true;
+          answer += "clicked=" + std::to_string(clicked.x) + "," + std::to_string(clicked.y) +
+                    "\nclick_ms=" + std::to_string(GetTickCount64() - since) + "\n";
+          write_answer(out, answer);
+        }
+        return !IsWindowVisible(status);
+      },
+      30000);
+  answer +=
+      hidden ? "hidden_ms=" + std::to_string(GetTickCount64() - since) + "\n" : "hidden_ms=-1\n";
+  DestroyWindow(catcher);
+  return write_answer(out, answer) ? 0 : 3;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -182,5 +340,7 @@ int wmain(int argc, wchar_t** argv) {
     return post_during_run(out, static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16)),
                            static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10)));
   }
+  if (what == L"palette") return write_answer(out, palette_report()) ? 0 : 3;
+  if (what == L"overlay") return watch_overlay(out);
   return 2;
 }

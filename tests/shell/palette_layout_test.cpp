@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,15 @@ TEST(Scaled, RoundsHalvesUpAndNeverShrinks) {
        }) {
     EXPECT_EQ(scaled(c.dip, c.dpi), c.px) << c.dip << " at " << c.dpi;
   }
+}
+
+TEST(Scaled, LaysOutForTheMonitorsReportedDpiOr96) {
+  EXPECT_EQ(layout_dpi(std::nullopt), 96U);
+  EXPECT_EQ(layout_dpi(0U), 96U);
+  EXPECT_EQ(layout_dpi(72U), 96U);
+  EXPECT_EQ(layout_dpi(96U), 96U);
+  EXPECT_EQ(layout_dpi(144U), 144U);
+  EXPECT_EQ(palette_size(6, layout_dpi(144U)), (Size{870, 681}));
 }
 
 TEST(PaletteLayout, HeightFollowsTheShownRows) {

@@ -1,95 +1,104 @@
 #include "windows/ui/palette_window.h"
 
-#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/wide.h"
 #include "execute/target_window.h"
-#include "rules/suggest.h"
 #include "shell/messages.h"
+#include "shell/palette_layout.h"
+#include "shell/palette_view.h"
+#include "shell/scaled.h"
+#include "windows/ui/gdi_paint.h"
+#include "windows/ui/palette_paint.h"
 #include "windows/ui/status_window.h"
+#include "windows/ui/window_monitor.h"
 
 namespace pm::win {
 namespace {
 
 inline constexpr std::string_view COMMAND_IS_RUNNING = "A command is running. Esc to stop";
-inline constexpr int PALETTE_WIDTH = 580;
-inline constexpr int PALETTE_HEIGHT = 454;
-inline constexpr int EDIT_HEIGHT = 32;
-inline constexpr int MARGIN = 12;
 inline constexpr std::size_t EDIT_READ_UNITS = 162;
-
-HICON view_icon = nullptr;
 
 void post_to(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
   PostMessageW(hwnd, message, w, l);
 }
 
-void draw_row(const DRAWITEMSTRUCT& item) noexcept {
-  if (item.itemID == static_cast<UINT>(-1)) return;
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-  std::array<wchar_t, 512> text{};
-  const auto length = SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0);
-  if (length > 0 && static_cast<std::size_t>(length) < text.size()) {
-    SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()));
-  }
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  RECT r = item.rcItem;
-  r.left += MARGIN;
-  DrawTextW(item.hDC, text.data(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+void round_corners(HWND hwnd, Size size, std::uint32_t dpi) noexcept {
+  round_window_corners(hwnd, size.width, size.height, palette_corner(dpi));
 }
 
-[[nodiscard]] std::string lowercase_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
+void move_child(HWND child, const Rect& r, bool repaint) noexcept {
+  MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, repaint ? TRUE : FALSE);
+}
+
+[[nodiscard]] std::int32_t client_height(HWND hwnd) noexcept {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return client.bottom - client.top;
+}
+
+[[nodiscard]] LRESULT child_colors(HDC dc) noexcept {
+  const ThemeColors colors = theme_colors();
+  SetBkColor(dc, colors.background);
+  SetTextColor(dc, colors.text);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
 }
 
 }  // namespace
 
 LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
   switch (message) {
-    case WM_COMMAND:
-      post_to(hwnd, WM_PALETTE_COMMAND, w, l);
-      return 0;
     case WM_ACTIVATE:
-      if (LOWORD(w) == WA_INACTIVE) post_to(hwnd, WM_PALETTE_DEACTIVATE, 0, 0);
-      break;
+      if (LOWORD(w) != WA_INACTIVE) break;
+      post_to(hwnd, WM_PALETTE_DEACTIVATE, 0, 0);
+      return 0;
     case WM_CLOSE:
       post_to(hwnd, WM_PALETTE_DEACTIVATE, 1, 0);
+      return 0;
+    case WM_COMMAND:
+      post_to(hwnd, WM_PALETTE_COMMAND, w, l);
       return 0;
     case WM_DISPLAYCHANGE:
     case WM_WTSSESSION_CHANGE:
     case WM_DPICHANGED:
       post_to(hwnd, WM_DISPLAY_EVENT, message, static_cast<LPARAM>(w));
       return 0;
+    case WM_LBUTTONUP: {
+      const auto bits = static_cast<std::uint64_t>(l);
+      const auto x = static_cast<std::uint32_t>(bits & 0xFFFF);
+      const auto y = static_cast<std::uint32_t>(bits >> 16);
+      if (in_options_corner(x, y, view_state().palette_dpi)) {
+        post_to(hwnd, WM_OPEN_OPTIONS, 0, 0);
+      }
+      return 0;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      return child_colors(reinterpret_cast<HDC>(w));
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      paint_palette(hwnd);
+      return 0;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
-      item->itemHeight = 60;
+      item->itemHeight = static_cast<UINT>(scaled(PALETTE_ROW_HEIGHT, view_state().palette_dpi));
       return TRUE;
     }
-    case WM_DRAWITEM:
-      draw_row(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+      if (item->CtlID != PALETTE_LIST_ID) return 0;
+      draw_palette_row(*item);
       return TRUE;
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(hwnd, &r);
-      FillRect(reinterpret_cast<HDC>(w), &r, GetSysColorBrush(COLOR_WINDOW));
-      return 1;
     }
     default:
       break;
   }
   return DefWindowProcW(hwnd, message, w, l);
 }
-
-void set_view_icon(HICON icon) noexcept { view_icon = icon; }
 
 bool palette_visible(const UiSession& ui) noexcept {
   return ui.palette != nullptr && IsWindowVisible(ui.palette) != FALSE;
@@ -149,44 +158,59 @@ void close_palette(UiSession& ui, bool restore) {
 
 void refresh_palette(UiSession& ui) {
   ui.state.query = palette_edit_text(ui);
-  const Rulebook& book = ui.state.rulebook->compiled;
-  if (ui.state.target) {
-    ui.state.row_rules = suggest_rules(book, ui.state.target->app, ui.state.query);
-  } else {
-    const std::string wanted = lowercase_ascii(ui.state.query);
-    ui.state.row_rules.clear();
-    for (std::size_t i = 0; i < book.rules.size(); ++i) {
-      if (book.rules[i].label.find(wanted) != std::string::npos) ui.state.row_rules.push_back(i);
-    }
-  }
+  std::optional<AppKind> app;
+  if (ui.state.target) app = ui.state.target->app;
+  PaletteView next =
+      palette_view(ui.state.rulebook->compiled, app, ui.state.query, ui.flags->paused.is_set(),
+                   ui.state.notice, palette_shortcut_label(ui.state));
+  ui.state.row_rules = std::move(next.row_rules);
+
   SendMessageW(ui.list_box, WM_SETREDRAW, FALSE, 0);
   SendMessageW(ui.list_box, LB_RESETCONTENT, 0, 0);
-  for (const std::size_t rule : ui.state.row_rules) {
-    const std::wstring label = to_wide(book.rules[rule].label);
-    SendMessageW(ui.list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label.c_str()));
+  ViewState& view = view_state();
+  view.rows = std::move(next.rows);
+  view.message = std::move(next.message);
+  view.header = std::string(next.header);
+  for (const PaletteRow& row : view.rows) {
+    const std::wstring text = to_wide(palette_row_string(row));
+    SendMessageW(ui.list_box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   }
   SendMessageW(ui.list_box, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+
+  const std::uint32_t d = view.palette_dpi;
+  const Size size = palette_size(view.rows.size(), d);
+  if (size.height != client_height(ui.palette)) {
+    SetWindowPos(ui.palette, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+    round_corners(ui.palette, size, d);
+  }
+  move_child(ui.list_box, palette_list_rect(view.rows.size(), d), false);
   SendMessageW(ui.list_box, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(ui.list_box, nullptr, TRUE);
+  InvalidateRect(ui.palette, nullptr, FALSE);
 }
 
 void place_palette(UiSession& ui, HWND anchor) {
-  HMONITOR monitor = MonitorFromWindow(anchor, MONITOR_DEFAULTTOPRIMARY);
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  RECT work{0, 0, PALETTE_WIDTH, PALETTE_HEIGHT};
-  if (GetMonitorInfoW(monitor, &info) != FALSE) work = info.rcWork;
-  const int work_width = work.right - work.left;
-  const int work_height = work.bottom - work.top;
-  const int x = work.left + (work_width - PALETTE_WIDTH) / 2;
-  const int y = work.top + std::max(0, work_height - PALETTE_HEIGHT) / 3;
-  SetWindowPos(ui.palette, HWND_TOPMOST, x, y, PALETTE_WIDTH, PALETTE_HEIGHT, SWP_NOACTIVATE);
-  const int inner = PALETTE_WIDTH - 2 * MARGIN;
-  SetWindowPos(ui.edit_box, nullptr, MARGIN, MARGIN, inner, EDIT_HEIGHT,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  const int list_top = 2 * MARGIN + EDIT_HEIGHT;
-  SetWindowPos(ui.list_box, nullptr, MARGIN, list_top, inner, PALETTE_HEIGHT - list_top - MARGIN,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const WindowMonitor monitor = window_monitor(anchor);
+  const std::uint32_t d = monitor.dpi;
+  view_state().palette_dpi = d;
+  const Rect r = palette_window_rect(monitor.work, d);
+  const Size size{r.right - r.left, r.bottom - r.top};
+  SetWindowPos(ui.palette, HWND_TOPMOST, r.left, r.top, size.width, size.height, SWP_NOACTIVATE);
+  round_corners(ui.palette, size, d);
+  move_child(ui.edit_box, palette_edit_rect(d), true);
+  move_child(ui.list_box, palette_list_rect(PALETTE_MAX_ROWS, d), true);
+
+  static const std::wstring face = to_wide(PALETTE_FONT_FACE);
+  HFONT font = CreateFontW(-scaled(PALETTE_EDIT_FONT_SIZE, d), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                           FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           CLEARTYPE_QUALITY, 0, face.c_str());
+  SendMessageW(ui.edit_box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // Only once the edit box holds the new font may the one it held go.
+  if (ui.font != nullptr) DeleteObject(ui.font);
+  ui.font = font;
+  SendMessageW(ui.list_box, LB_SETITEMHEIGHT, 0,
+               static_cast<LPARAM>(scaled(PALETTE_ROW_HEIGHT, d)));
 }
 
 }  // namespace pm::win

@@ -1,22 +1,20 @@
 #pragma once
-// The palette: its window procedure, which only forwards what the message loop acts on, and
-// opening, closing, refreshing and placing it. The rows here are the rules behind them and their
-// labels; the palette's own drawing, status line and geometry by monitor and DPI are kept to
-// what a working palette needs until they are built in full.
+// The palette: its window procedure, which draws and otherwise only forwards what the message
+// loop acts on, and opening, closing, refreshing and placing it on the monitor of the window it
+// opens over.
 #include "windows/win32.h"
 
 #include <string>
 
 #include "windows/ui/ui_session.h"
+#include "windows/ui/view_state.h"
 
 namespace pm::win {
 
-// Registered for the palette's class: it forwards commands, deactivation, close requests and
-// display and session events to the message loop as private messages, and draws the rows.
+// Registered for the palette's class: it forwards commands, deactivation, close requests, clicks
+// in the Options corner and display and session events to the message loop as private messages,
+// and paints the palette and its rows.
 LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept;
-
-// The application icon for the palette's header.
-void set_view_icon(HICON icon) noexcept;
 
 [[nodiscard]] bool palette_visible(const UiSession& ui) noexcept;
 
@@ -25,10 +23,11 @@ void set_view_icon(HICON icon) noexcept;
 void toggle_palette(UiSession& ui);
 // Hides the palette; with `restore` the unchanged target gets the foreground back first.
 void close_palette(UiSession& ui, bool restore);
-// Rows from the edit text: the ranked suggestions with a target, every rule whose label holds
-// the text without one.
+// Rows, status line and header from the edit text; the list refilled and the palette resized to
+// the rows it shows.
 void refresh_palette(UiSession& ui);
-// Sizes and places the palette on the monitor of `anchor`, and its children inside it.
+// Sizes and places the palette for the monitor that holds `anchor` and that monitor's DPI, with
+// its region, its children and the edit box's font.
 void place_palette(UiSession& ui, HWND anchor);
 
 // The edit box's text as typed, read into 162 UTF-16 units.

@@ -1,6 +1,6 @@
 #pragma once
-// The status window: a click-through overlay that shows one text for its normal or its urgent
-// time. The text is the window's own text, drawn plainly until its full drawing is built.
+// The status window: a click-through overlay near the bottom of the monitor that holds the
+// foreground window, showing one message for its normal or its urgent time.
 #include "windows/win32.h"
 
 #include <string_view>
@@ -9,9 +9,11 @@
 
 namespace pm::win {
 
+// Paints, and keeps the window from ever taking a click or the activation.
 LRESULT CALLBACK status_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept;
 
-// Shows `text` without taking the foreground and (re)starts the timer that hides it.
+// Shows `text` without taking the foreground, on the monitor of the foreground window at that
+// monitor's DPI, and (re)starts the palette window's timer that hides it.
 void show_status(UiSession& ui, std::string_view text, bool urgent);
 
 }  // namespace pm::win

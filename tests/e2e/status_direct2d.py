@@ -1,0 +1,89 @@
+"""The status window painted with Direct2D and DirectWrite under Wine: with "Segoe UI" mapped to
+DejaVu Sans in the prefix (for this test only), a refusal of a rule shortcut shows "RULES" in the
+urgent colour and stays 4.4 s, and a run's result shows it in the normal colour and stays 2.4 s,
+neither taking the foreground from Notepad; both pictures, taken from the X server,
+are saved."""
+import subprocess
+
+import desktop_app
+import harness
+import palette_pixels as px
+
+RULEBOOK = b"""version: 1
+rules:
+  - {id: small, trigger: {exact: minimize}, action: minimize, shortcut: Ctrl+Alt+N}
+  - {id: tab, trigger: {exact: next tab}, when: {app: msedge.exe}, action: next_tab, shortcut: Ctrl+Alt+T}
+"""
+
+REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
+WORK = (0, 0, 1280, 800)
+# Direct2D's background, red 0.058, green 0.157, blue 0.21.
+D2D_BACKGROUND = (15, 40, 54)
+
+
+def map_segoe_ui(on):
+    if on:
+        args = ["reg", "add", REPLACEMENTS, "/v", "Segoe UI", "/d", "DejaVu Sans", "/f"]
+    else:
+        args = ["reg", "delete", REPLACEMENTS, "/v", "Segoe UI", "/f"]
+    assert harness.quiet(["wine", *args]) == 0 or not on, args
+
+
+def shown_status(d, app, keys, picture):
+    watch = app._out()
+    d.processes.append(subprocess.Popen(
+        ["wine", desktop_app.APP_PROBE, harness.to_windows_path(watch), "overlay"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    harness.wait_for("the click catcher", lambda: (a := app.read(watch)) and "armed=1" in a)
+    harness.wait_for("Notepad in the foreground", lambda: (
+        n := app.ask("notepad", "activate")) and n["foreground"] == "Notepad")
+    d.keys(keys)
+    answer = harness.wait_for("the status window", lambda: (
+        a := app.read(watch)) and "shown=" in a and a)
+    fields = desktop_app.parse(answer)
+    assert fields["shown"] == "1", fields
+    x = WORK[0] + (WORK[2] - WORK[0] - 496) // 2
+    status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
+    assert tuple(int(v) for v in fields["rect"].split(",")) == status, fields
+    strip = px.status_strip(d, picture, status)
+    # Shown over the target without taking the foreground from it.
+    assert app.ask("notepad")["foreground"] == "Notepad"
+    assert px.count_near(strip, D2D_BACKGROUND, 3) > len(strip) // 2, (
+        "no Direct2D background", sorted(set(strip))[:20])
+    assert sum(1 for p in strip if min(p) > 200) > 20, "no white message text"
+    ended = harness.wait_for("the status window hidden", lambda: (
+        a := app.read(watch)) and "hidden_ms=" in a and a, timeout=20)
+    return fields["text"], px.label_colours(strip), int(desktop_app.parse(ended)["hidden_ms"])
+
+
+def test():
+    with harness.Desktop() as d:
+        map_segoe_ui(True)
+        try:
+            d.start("notepad")
+            app = desktop_app.App(d)
+            app.write("last-good.yaml", RULEBOOK)
+            app.write("rules.yaml", RULEBOOK)
+            launch = app.start("--tray")
+            app.running()
+            d.focus()
+
+            # Neither road moves Notepad over the status window's place, where Wine's X picture
+            # may show a window just maximized above the topmost ones.
+            text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+t",
+                                                          "status-direct2d-urgent")
+            assert text == "Rule unavailable in this app", text
+            assert orange > 10 and teal == 0, (teal, orange)
+            assert shown_ms >= 4000, shown_ms
+
+            text, (teal, orange), shown_ms = shown_status(d, app, "ctrl+alt+n", "status-direct2d")
+            assert text == "Done    /    minimize", text
+            assert teal > 10 and orange == 0, (teal, orange)
+            assert 2000 <= shown_ms < 4400, shown_ms
+            app.exit(launch)
+        finally:
+            map_segoe_ui(False)
+
+
+if __name__ == "__main__":
+    harness.main(test)

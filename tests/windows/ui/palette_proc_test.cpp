@@ -1,0 +1,202 @@
+// The palette's window procedure on a real window under Wine: what it forwards to the message
+// loop, posted to the palette itself, what it answers at once, and the rows it draws, at the
+// palette DPI of the view state (Wine itself reports 96 everywhere).
+#include "windows/win32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "policy/action.h"
+#include "shell/messages.h"
+#include "shell/theme_colors.h"
+#include "windows/ui/palette_window.h"
+#include "windows/ui/view_state.h"
+#include "windows/ui/window_setup.h"
+
+namespace pm::win {
+namespace {
+
+class PaletteProc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const ATOM atom = register_window_class(PALETTE_CLASS, palette_proc, nullptr);
+    ASSERT_NE(atom, 0);
+    palette = create_window(PALETTE_CLASS, "Pellmoran", WS_EX_TOOLWINDOW, WS_POPUP, nullptr, 0);
+    ASSERT_NE(palette, nullptr);
+    while (next_posted()) {
+    }
+  }
+  void TearDown() override {
+    DestroyWindow(palette);
+    view_state() = ViewState{};
+  }
+
+  // The next private message posted to the palette, if any.
+  std::optional<MSG> next_posted() {
+    MSG msg;
+    if (PeekMessageW(&msg, palette, WM_APP, 0xBFFF, PM_REMOVE) == FALSE) return std::nullopt;
+    return msg;
+  }
+
+  HWND palette = nullptr;
+};
+
+TEST_F(PaletteProc, ForwardsWhatTheLoopActsOnAsPostedMessages) {
+  struct Case {
+    UINT message;
+    WPARAM w;
+    LPARAM l;
+    UINT posted;
+    WPARAM posted_w;
+    LPARAM posted_l;
+  };
+  for (const Case& c : std::vector<Case>{
+           {WM_CLOSE, 0, 0, WM_PALETTE_DEACTIVATE, 1, 0},
+           {WM_ACTIVATE, WA_INACTIVE, 0, WM_PALETTE_DEACTIVATE, 0, 0},
+           {WM_COMMAND, MAKEWPARAM(PALETTE_EDIT_ID, EN_CHANGE), 0x1234, WM_PALETTE_COMMAND,
+            MAKEWPARAM(PALETTE_EDIT_ID, EN_CHANGE), 0x1234},
+           {WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 800), WM_DISPLAY_EVENT, WM_DISPLAYCHANGE, 32},
+           {WM_WTSSESSION_CHANGE, 7, 1, WM_DISPLAY_EVENT, WM_WTSSESSION_CHANGE, 7},
+           {WM_DPICHANGED, MAKEWPARAM(144, 144), 0, WM_DISPLAY_EVENT, WM_DPICHANGED,
+            MAKEWPARAM(144, 144)},
+       }) {
+    EXPECT_EQ(SendMessageW(palette, c.message, c.w, c.l), 0) << c.message;
+    const auto posted = next_posted();
+    ASSERT_TRUE(posted) << c.message;
+    EXPECT_EQ(posted->message, c.posted) << c.message;
+    EXPECT_EQ(posted->wParam, c.posted_w) << c.message;
+    EXPECT_EQ(posted->lParam, c.posted_l) << c.message;
+    EXPECT_FALSE(next_posted()) << c.message;
+  }
+  // Activation itself is the system's; only losing it is forwarded.
+  SendMessageW(palette, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_FALSE(next_posted());
+}
+
+TEST_F(PaletteProc, OnlyAClickReleasedInTheOptionsCornerOpensTheMenu) {
+  struct Case {
+    std::uint32_t dpi;
+    int x;
+    int y;
+    bool opens;
+  };
+  for (const Case& c : std::vector<Case>{
+           {96, 482, 0, true},
+           {96, 579, 52, true},
+           {96, 481, 10, false},
+           {96, 500, 53, false},
+           {96, 100, 20, false},
+           {144, 723, 79, true},
+           {144, 722, 79, false},
+           {144, 723, 80, false},
+       }) {
+    view_state().palette_dpi = c.dpi;
+    EXPECT_EQ(SendMessageW(palette, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y)), 0);
+    const auto posted = next_posted();
+    EXPECT_EQ(posted && posted->message == WM_OPEN_OPTIONS, c.opens)
+        << c.x << "," << c.y << " at " << c.dpi;
+    EXPECT_FALSE(next_posted());
+  }
+}
+
+TEST_F(PaletteProc, RowsAreAsTallAsThePaletteDpiScales) {
+  for (const auto& [dpi, height] :
+       std::vector<std::pair<std::uint32_t, UINT>>{{96, 44}, {120, 55}, {144, 66}}) {
+    view_state().palette_dpi = dpi;
+    MEASUREITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = PALETTE_LIST_ID;
+    EXPECT_EQ(
+        SendMessageW(palette, WM_MEASUREITEM, PALETTE_LIST_ID, reinterpret_cast<LPARAM>(&item)),
+        TRUE);
+    EXPECT_EQ(item.itemHeight, height) << dpi;
+  }
+}
+
+// A 544 × 44 row drawn into a memory bitmap, read back pixel by pixel.
+class DrawnRow {
+ public:
+  DrawnRow() : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 544;
+    info.bmiHeader.biHeight = -44;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~DrawnRow() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  DrawnRow(const DrawnRow&) = delete;
+  DrawnRow& operator=(const DrawnRow&) = delete;
+
+  LRESULT draw(HWND palette, UINT control, UINT item_id, UINT state) {
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = control;
+    item.itemID = item_id;
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state;
+    item.hDC = dc_;
+    item.rcItem = {0, 0, 544, 44};
+    return SendMessageW(palette, WM_DRAWITEM, control, reinterpret_cast<LPARAM>(&item));
+  }
+  [[nodiscard]] ColorRef at(int x, int y) const { return GetPixel(dc_, x, y); }
+  // Whether any pixel of the column x between the two rows has the colour.
+  [[nodiscard]] bool column_has(int x, int top, int bottom, ColorRef color) const {
+    for (int y = top; y <= bottom; ++y) {
+      if (at(x, y) == color) return true;
+    }
+    return false;
+  }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(PaletteProc, DrawsEachRowOfItsListInTheThemeColours) {
+  view_state().rows = {{"Maximize", "Window", static_cast<std::uint8_t>(Action::maximize)}};
+  // The window glyph's top edge runs along y 15 at 96 DPI, from x 13 to 31.
+  for (const bool selected : {false, true}) {
+    DrawnRow row;
+    EXPECT_EQ(row.draw(palette, PALETTE_LIST_ID, 0, selected ? ODS_SELECTED : 0), TRUE);
+    EXPECT_EQ(row.at(2, 2), selected ? NORMAL_THEME.selection : NORMAL_THEME.background);
+    EXPECT_TRUE(
+        row.column_has(22, 13, 17, selected ? NORMAL_THEME.selection_text : NORMAL_THEME.accent))
+        << selected;
+  }
+  // The empty list's focus row is only filled; another control's item is not drawn at all.
+  DrawnRow empty;
+  EXPECT_EQ(empty.draw(palette, PALETTE_LIST_ID, static_cast<UINT>(-1), 0), TRUE);
+  EXPECT_EQ(empty.at(2, 2), NORMAL_THEME.background);
+  EXPECT_FALSE(empty.column_has(22, 13, 17, NORMAL_THEME.accent));
+  DrawnRow other;
+  const ColorRef untouched = other.at(2, 2);
+  EXPECT_EQ(other.draw(palette, PALETTE_LIST_ID + 1, 0, 0), 0);
+  EXPECT_EQ(other.at(2, 2), untouched);
+}
+
+TEST_F(PaletteProc, ChildrenGetTheThemesBackgroundAndText) {
+  for (const UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX}) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const LRESULT brush = SendMessageW(palette, message, reinterpret_cast<WPARAM>(dc), 0);
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)));
+    EXPECT_EQ(GetBkColor(dc), NORMAL_THEME.background);
+    EXPECT_EQ(GetTextColor(dc), NORMAL_THEME.text);
+    DeleteDC(dc);
+  }
+  EXPECT_EQ(SendMessageW(palette, WM_ERASEBKGND, 0, 0), 1);
+}
+
+}  // namespace
+}  // namespace pm::win
