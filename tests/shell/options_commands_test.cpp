@@ -107,7 +107,8 @@ TEST_F(Options, PauseAndResumeSetTheFlagsTheTrayAndTheStatus) {
 }
 
 TEST_F(Options, ClearHistoryAsksAndAnUnsentJobPauses) {
-  choose(CMD_CLEAR_HISTORY);  // the default answer, No
+  shell.answers = {NO};
+  choose(CMD_CLEAR_HISTORY);
   ASSERT_EQ(shell.asked.size(), 1U);
   EXPECT_EQ(shell.asked[0].text, "Permanently delete local command history?");
   EXPECT_EQ(shell.asked[0].flags, 0x134U);
