@@ -5,7 +5,10 @@
 //   app_probe OUT windows       the palette (count, visible, pid), the status window (visible,
 //                               text) and the number of visible message boxes
 //   app_probe OUT post MSG WP   posts MSG (hex) with wParam WP (decimal) to the palette window
-//   app_probe OUT notepad       whether Notepad is maximized, and the foreground window's class
+//   app_probe OUT launch-env NAME VALUE PROFILE EXE [ARG...]
+//                               the same with the variable NAME set to VALUE as well
+//   app_probe OUT notepad       whether Notepad is maximized, its title and program file, and
+//                               the foreground window's class
 //   app_probe OUT hold MODS VK  holds a global shortcut until it is killed (held=1 or 0)
 //   app_probe OUT free MODS VK  whether a global shortcut can be registered now (free=1 or 0)
 //   app_probe OUT count NAME    the number of running processes with that image name
@@ -109,6 +112,19 @@ int launch(const wchar_t* out, int argc, wchar_t** argv) {
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   return write_answer(out, "exit=" + std::to_string(code) + "\n") ? 0 : 3;
+}
+
+// The program file of the process that made a window.
+std::string image_of(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  wchar_t path[1024] = {};
+  DWORD size = 1024;
+  const BOOL got = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  return got ? narrow(std::wstring(path, size)) : std::string();
 }
 
 int count_processes(const wchar_t* out, const wchar_t* name) {
@@ -322,6 +338,10 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* out = argv[1];
   const std::wstring what = argv[2];
   if (what == L"launch") return launch(out, argc, argv);
+  if (what == L"launch-env" && argc >= 7) {
+    SetEnvironmentVariableW(argv[3], argv[4]);
+    return launch(out, argc - 2, argv + 2);
+  }
   if (what == L"windows") return write_answer(out, windows_report()) ? 0 : 3;
   if (what == L"post" && argc >= 5) {
     HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
@@ -337,6 +357,7 @@ int wmain(int argc, wchar_t** argv) {
     if (HWND fg = GetForegroundWindow()) GetClassNameW(fg, name, 256);
     std::string answer = "zoomed=" + std::to_string(notepad && IsZoomed(notepad) ? 1 : 0) + "\n";
     answer += "foreground=" + narrow(name) + "\n";
+    if (notepad) answer += "title=" + window_text(notepad) + "\nimage=" + image_of(notepad) + "\n";
     if (notepad && !IsZoomed(notepad) && argc >= 4 && std::wstring(argv[3]) == L"activate") {
       SetForegroundWindow(notepad);
     }

@@ -2,7 +2,9 @@
 icon found where the system tray draws it and right-clicked, menu items chosen with the arrow
 keys, boxes read through the app probe and answered with keys."""
 import os
+import subprocess
 
+import desktop_app
 import harness
 
 CHECKER = os.path.join(harness.BINARY, "src", "bin", "pellmoran-check", "pellmoran-check.exe")
@@ -14,6 +16,18 @@ MENU = ["Open Pellmoran", "Pause commands", "Edit rules and shortcuts", "Reload 
         "Exit Pellmoran"]
 # "View last error…" follows "Reload rulebook" while an error is held.
 MENU_WITH_ERROR = MENU[:4] + ["View last error"] + MENU[4:]
+
+
+def start_with(app, name, value, *args):
+    """Starts the program as App.start does, with one more environment variable set."""
+    out = app._out()
+    p = subprocess.Popen(["wine", desktop_app.APP_PROBE, harness.to_windows_path(out),
+                          "launch-env", name, value, harness.to_windows_path(app.local),
+                          harness.to_windows_path(desktop_app.PELLMORAN), *args],
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    app.desktop.processes.append(p)
+    return desktop_app.Launch(app, out, p)
 
 
 def box(app):

@@ -69,7 +69,7 @@ void update_tray(UiSession& ui, bool add) {
 
 void show_options_menu(UiSession& ui) {
   const std::string label = palette_shortcut_label(ui.state);
-  const UniqueMenu menu = build_menu(ui, label);
+  UniqueMenu menu = build_menu(ui, label);
   if (!menu) return;
   // Copied now: the window test uses it even if the palette closes meanwhile.
   MenuOpening opening{.cursor = {}, .target = ui.state.target};
@@ -86,6 +86,7 @@ void show_options_menu(UiSession& ui) {
                      ui.palette, nullptr));
   // Lets the system finish with the menu before the window does anything else.
   PostMessageW(ui.palette, WM_NULL, 0, 0);
+  menu.reset();
 
   switch (menu_return(chosen, palette_was_visible, foreground != nullptr,
                       GetForegroundWindow() == ui.palette)) {
