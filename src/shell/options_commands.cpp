@@ -1,6 +1,7 @@
 #include "shell/options_commands.h"
 
 #include <string>
+#include <utility>
 
 #include "audit/history.h"
 #include "execute/begin_command.h"
