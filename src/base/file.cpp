@@ -83,6 +83,13 @@ IoResult<void> write_file(std::string_view path, std::string_view bytes) {
   return file->write_all(bytes);
 }
 
+IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes) {
+  auto file = File::create(path);
+  if (!file) return std::unexpected(file.error());
+  if (auto written = file->write_all(bytes); !written) return written;
+  return file->flush();
+}
+
 std::string join_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
 #ifdef _WIN32

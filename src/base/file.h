@@ -93,6 +93,9 @@ class File {
 
 // Creates or truncates `path` and writes `bytes` to it.
 [[nodiscard]] IoResult<void> write_file(std::string_view path, std::string_view bytes);
+// The same, then waits until the bytes are on the disk: renamed over another file afterwards, it
+// cannot leave that name empty after a power loss.
+[[nodiscard]] IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes);
 
 // Moves `from` to `to`, replacing `to` when it exists, also while another program holds `to`
 // open with sharing for deletion.

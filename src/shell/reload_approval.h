@@ -13,6 +13,7 @@
 
 #include "rules/document.h"
 #include "rules/rulebook.h"
+#include "shell/rules_stamp.h"
 
 namespace pm {
 
@@ -35,13 +36,6 @@ inline constexpr std::string_view EXCLUSIONS_DECLINED =
 inline constexpr std::string_view CANNOT_SAVE_RULEBOOK = "Cannot save verified rulebook";
 inline constexpr std::string_view RELOAD_EXECUTOR_UNAVAILABLE = "Executor unavailable";
 inline constexpr std::string_view EDIT_REJECTED = "Edit rejected. See Options for details";
-
-// What a pass last saw of rules.yaml: its last-write time in the system's unit and its size.
-struct RulesStamp {
-  std::uint64_t modified = 0;
-  std::uint64_t size = 0;
-  friend bool operator==(const RulesStamp&, const RulesStamp&) = default;
-};
 
 enum class PassStart : std::uint8_t {
   Busy,       // a command runs or the palette is open: nothing changes, the next tick retries

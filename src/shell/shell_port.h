@@ -1,7 +1,7 @@
 #pragma once
 // What the UI thread's portable code asks of the system: global shortcuts on the palette window,
-// a question in a message box, the profile's files, the status overlay, the palette's controls
-// and the executor's job channel. One implementation
+// a question in a message box, the profile's files, the status overlay, the palette's controls,
+// the tray icon, Notepad, the monitors and the executor's job channel. One implementation
 // talks to Windows; tests script the answers. Each member returns plain data and hides no
 // decision, so shortcut registration, the reload pass and the dispatch checks stay portable.
 #include <cstddef>
@@ -53,6 +53,18 @@ class ShellPort {
   // foreground back to the target.
   virtual void refresh_palette(UiState& ui) = 0;
   virtual void close_palette(UiState& ui, bool restore) = 0;
+  // Opens the palette over the foreground window, or closes it when it is visible.
+  virtual void toggle_palette(UiState& ui) = 0;
+
+  // The tray icon's tip made to show the paused state and the palette shortcut now in force.
+  virtual void update_tray(UiState& ui) = 0;
+
+  // Starts the system's own Notepad on `path` without waiting for it; false when it cannot be
+  // started.
+  [[nodiscard]] virtual bool open_in_notepad(std::string_view path) = 0;
+
+  // The monitor nearest to a point on the screen.
+  [[nodiscard]] virtual MonitorHandle monitor_at(Point at) const = 0;
 
   // The profile's files, UTF-8 paths, with the errors of base/file.h.
   [[nodiscard]] virtual IoResult<FileStat> file_stat(std::string_view path) = 0;
@@ -60,6 +72,10 @@ class ShellPort {
                                                                std::size_t cap) = 0;
   [[nodiscard]] virtual IoResult<void> write_file(std::string_view path,
                                                   std::string_view bytes) = 0;
+  // The same, returning only once the bytes are on the disk: a file about to be renamed over
+  // one that must survive a power loss.
+  [[nodiscard]] virtual IoResult<void> write_file_flushed(std::string_view path,
+                                                          std::string_view bytes) = 0;
   // Moves `from` over `to`, replacing it when it exists.
   [[nodiscard]] virtual IoResult<void> rename_replace(std::string_view from,
                                                       std::string_view to) = 0;

@@ -12,10 +12,14 @@
 #include "execute/loaded_rulebook.h"
 #include "execute/target_window.h"
 #include "rules/shortcut.h"
+#include "shell/rules_stamp.h"
 
 namespace pm {
 
 struct UiState {
+  // What the last reload pass examined of rules.yaml; none at start, so the first pass always
+  // reads the file.
+  std::optional<RulesStamp> rules_stamp;
   // The profile folder, as built at start.
   std::string profile_dir;
   // The shortcut ids registered on the palette window and not yet unregistered, in

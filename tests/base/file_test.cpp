@@ -248,22 +248,27 @@ TEST_F(FileTest, RemovesAFileThatAReaderHoldsOpen) {
 }
 
 TEST_F(FileTest, WriteFileCreatesAndTruncates) {
-  ASSERT_TRUE(write_file(path("rules.yaml"), "a longer first text\n"));
-  ASSERT_TRUE(write_file(path("rules.yaml"), "short\n"));
-  EXPECT_EQ(get("rules.yaml"), "short\n");
+  // The flushing write behaves the same; that the bytes reach the disk before it returns is the
+  // system's promise, which no test here can observe.
+  using Writer = IoResult<void> (*)(std::string_view, std::string_view);
+  for (const Writer write : {Writer{write_file}, Writer{write_file_flushed}}) {
+    ASSERT_TRUE(write(path("rules.yaml"), "a longer first text\n"));
+    ASSERT_TRUE(write(path("rules.yaml"), "short\n"));
+    EXPECT_EQ(get("rules.yaml"), "short\n");
 
-  const auto st = file_stat(path("rules.yaml"));
-  ASSERT_TRUE(st.has_value()) << st.error().display();
-  EXPECT_EQ(st->size, 6u);
-  EXPECT_FALSE(st->is_directory);
-  EXPECT_NE(st->modified, 0u);
+    const auto st = file_stat(path("rules.yaml"));
+    ASSERT_TRUE(st.has_value()) << st.error().display();
+    EXPECT_EQ(st->size, 6u);
+    EXPECT_FALSE(st->is_directory);
+    EXPECT_NE(st->modified, 0u);
+
+    const auto nowhere = write(path("no-such-folder/rules.yaml"), "x");
+    ASSERT_FALSE(nowhere.has_value());
+    EXPECT_TRUE(nowhere.error().is_not_found()) << nowhere.error().display();
+  }
   const auto folder = file_stat(utf8_of(dir_));
   ASSERT_TRUE(folder.has_value());
   EXPECT_TRUE(folder->is_directory);
-
-  const auto nowhere = write_file(path("no-such-folder/rules.yaml"), "x");
-  ASSERT_FALSE(nowhere.has_value());
-  EXPECT_TRUE(nowhere.error().is_not_found()) << nowhere.error().display();
 }
 
 TEST_F(FileTest, NonAsciiNamesReachTheSystemIntact) {
@@ -287,6 +292,7 @@ TEST_F(FileTest, RefusesPathsWithANul) {
       [&] { return read_text_capped(cut, CAP).transform([](auto&&) {}); },
       [&] { return File::open_append(cut).transform([](auto&&) {}); },
       [&] { return write_file(cut, "x"); },
+      [&] { return write_file_flushed(cut, "x"); },
       [&] { return rename_replace(cut, path("b")); },
       [&] { return rename_replace(path("a"), cut); },
       [&] { return remove_file(cut); },

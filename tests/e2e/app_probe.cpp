@@ -5,7 +5,10 @@
 //   app_probe OUT windows       the palette (count, visible, pid), the status window (visible,
 //                               text) and the number of visible message boxes
 //   app_probe OUT post MSG WP   posts MSG (hex) with wParam WP (decimal) to the palette window
-//   app_probe OUT notepad       whether Notepad is maximized, and the foreground window's class
+//   app_probe OUT launch-env NAME VALUE PROFILE EXE [ARG...]
+//                               the same with the variable NAME set to VALUE as well
+//   app_probe OUT notepad       whether Notepad is maximized, its title and program file, and
+//                               the foreground window's class
 //   app_probe OUT hold MODS VK  holds a global shortcut until it is killed (held=1 or 0)
 //   app_probe OUT free MODS VK  whether a global shortcut can be registered now (free=1 or 0)
 //   app_probe OUT count NAME    the number of running processes with that image name
@@ -19,11 +22,24 @@
 //                               window shows: shown=1, its text (WM_GETTEXT) and place, then
 //                               clicked=X,Y for a click that reached the catcher, and
 //                               hidden_ms=N once it hides again
+//   app_probe OUT box           the desktop program's visible message boxes (count) and the
+//                               first one's caption, text (line feeds written as \n) and
+//                               buttons (button_LABEL=x,y, their centres on the screen)
+//   app_probe OUT menu          the number of the desktop program's visible popup menus
+//   app_probe OUT tray          the system tray window (found, visible) and the centre of what
+//                               is drawn in it (icon=1, x, y in screen coordinates)
+//   app_probe OUT untray        removes the palette window's tray icon, as a restarted shell
+//                               would have lost it (deleted=1 or 0)
+//   app_probe OUT post-named NAME
+//                               posts the registered message NAME to the palette window
 #include "windows/win32.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "windows/fixtures/clamped_window.h"
@@ -105,6 +121,19 @@ int launch(const wchar_t* out, int argc, wchar_t** argv) {
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   return write_answer(out, "exit=" + std::to_string(code) + "\n") ? 0 : 3;
+}
+
+// The program file of the process that made a window.
+std::string image_of(HWND w) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  wchar_t path[1024] = {};
+  DWORD size = 1024;
+  const BOOL got = QueryFullProcessImageNameW(process, 0, path, &size);
+  CloseHandle(process);
+  return got ? narrow(std::wstring(path, size)) : std::string();
 }
 
 int count_processes(const wchar_t* out, const wchar_t* name) {
@@ -294,6 +323,172 @@ int watch_overlay(const wchar_t* out) {
   return write_answer(out, answer) ? 0 : 3;
 }
 
+// The text of a message box: its static control's, line feeds escaped so the answer stays one
+// line.
+std::string box_text(HWND box) {
+  std::string text = window_text(GetDlgItem(box, 0xFFFF));
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\n') {
+      escaped += "\\n";
+    } else if (c != '\r') {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// Windows of one class, visible and of the desktop program's process.
+struct Boxes {
+  int count = 0;
+  HWND first = nullptr;
+  const wchar_t* class_name = L"#32770";
+  DWORD pid = 0;
+};
+
+BOOL CALLBACK find_box(HWND w, LPARAM data) {
+  auto* boxes = reinterpret_cast<Boxes*>(data);
+  wchar_t name[256] = {};
+  GetClassNameW(w, name, 256);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (std::wcscmp(name, boxes->class_name) == 0 && IsWindowVisible(w) && pid == boxes->pid) {
+    if (boxes->count++ == 0) boxes->first = w;
+  }
+  return TRUE;
+}
+
+DWORD palette_pid() {
+  DWORD pid = 0;
+  if (HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr)) {
+    GetWindowThreadProcessId(palette, &pid);
+  }
+  return pid;
+}
+
+BOOL CALLBACK report_button(HWND w, LPARAM data) {
+  auto* out = reinterpret_cast<std::string*>(data);
+  wchar_t name[64] = {};
+  GetClassNameW(w, name, 64);
+  if (_wcsicmp(name, L"Button") != 0 || !IsWindowVisible(w)) return TRUE;
+  RECT r{};
+  GetWindowRect(w, &r);
+  std::string label;
+  for (const char c : window_text(w)) {
+    if (c != '&') label += c;
+  }
+  *out += "button_" + label + "=" + std::to_string((r.left + r.right) / 2) + "," +
+          std::to_string((r.top + r.bottom) / 2) + "\n";
+  return TRUE;
+}
+
+std::string box_report() {
+  Boxes boxes;
+  boxes.pid = palette_pid();
+  EnumWindows(find_box, reinterpret_cast<LPARAM>(&boxes));
+  std::string out = "boxes=" + std::to_string(boxes.count) + "\n";
+  if (boxes.first) {
+    out += "caption=" + window_text(boxes.first) + "\n";
+    out += "text=" + box_text(boxes.first) + "\n";
+    EnumChildWindows(boxes.first, report_button, reinterpret_cast<LPARAM>(&out));
+  }
+  return out;
+}
+
+std::string menu_report() {
+  Boxes menus;
+  menus.class_name = L"#32768";
+  menus.pid = palette_pid();
+  EnumWindows(find_box, reinterpret_cast<LPARAM>(&menus));
+  return "menus=" + std::to_string(menus.count) + "\n";
+}
+
+// The tray draws its icons itself, without a window per icon: what is drawn is found as the
+// pixels of the tray window that differ from its most common colour.
+std::string tray_report() {
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  std::string out = "found=" + std::to_string(tray ? 1 : 0) + "\n";
+  if (!tray) return out;
+  out += "visible=" + std::to_string(IsWindowVisible(tray) ? 1 : 0) + "\n";
+  // Without an icon to show, the tray hides its window.
+  if (!IsWindowVisible(tray)) return out + "icon=0\n";
+  // Other windows may cover it, as they would cover it for a user, who would uncover it first.
+  SetWindowPos(tray, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The icons are drawn in the client area, below the tray window's caption.
+  RECT client{};
+  GetClientRect(tray, &client);
+  POINT origin{0, 0};
+  ClientToScreen(tray, &origin);
+  const RECT r{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return out + "icon=0\n";
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* px = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::pair<std::uint32_t, int>> counts;
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint32_t c = px[i] & 0xFFFFFF;
+    auto it =
+        std::find_if(counts.begin(), counts.end(), [c](const auto& e) { return e.first == c; });
+    if (it == counts.end()) {
+      counts.push_back({c, 1});
+    } else {
+      ++it->second;
+    }
+  }
+  const std::uint32_t background =
+      std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  int left = width, top = height, right = -1, bottom = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((px[y * width + x] & 0xFFFFFF) == background) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  // An icon is small and stands on the tray's own background; anything else is a picture of
+  // the tray not yet repainted, or of another window.
+  const int drawn_width = right - left + 1, drawn_height = bottom - top + 1;
+  const bool icon = right >= 0 && drawn_width <= 48 && drawn_height <= 48;
+  out += "drawn=" + std::to_string(right >= 0 ? drawn_width : 0) + "x" +
+         std::to_string(right >= 0 ? drawn_height : 0) + "\n";
+  if (!icon) return out + "icon=0\n";
+  out += "icon=1\n";
+  out += "x=" + std::to_string(r.left + (left + right) / 2) + "\n";
+  out += "y=" + std::to_string(r.top + (top + bottom) / 2) + "\n";
+  return out;
+}
+
+int untray(const wchar_t* out) {
+  HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+  if (!palette) return 1;
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof data;
+  data.hWnd = palette;
+  data.uID = 1;
+  const BOOL deleted = Shell_NotifyIconW(NIM_DELETE, &data);
+  return write_answer(out, "deleted=" + std::to_string(deleted ? 1 : 0) + "\n") ? 0 : 3;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -301,6 +496,10 @@ int wmain(int argc, wchar_t** argv) {
   const wchar_t* out = argv[1];
   const std::wstring what = argv[2];
   if (what == L"launch") return launch(out, argc, argv);
+  if (what == L"launch-env" && argc >= 7) {
+    SetEnvironmentVariableW(argv[3], argv[4]);
+    return launch(out, argc - 2, argv + 2);
+  }
   if (what == L"windows") return write_answer(out, windows_report()) ? 0 : 3;
   if (what == L"post" && argc >= 5) {
     HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
@@ -316,6 +515,7 @@ int wmain(int argc, wchar_t** argv) {
     if (HWND fg = GetForegroundWindow()) GetClassNameW(fg, name, 256);
     std::string answer = "zoomed=" + std::to_string(notepad && IsZoomed(notepad) ? 1 : 0) + "\n";
     answer += "foreground=" + narrow(name) + "\n";
+    if (notepad) answer += "title=" + window_text(notepad) + "\nimage=" + image_of(notepad) + "\n";
     if (notepad && !IsZoomed(notepad) && argc >= 4 && std::wstring(argv[3]) == L"activate") {
       SetForegroundWindow(notepad);
     }
@@ -342,5 +542,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (what == L"palette") return write_answer(out, palette_report()) ? 0 : 3;
   if (what == L"overlay") return watch_overlay(out);
+  if (what == L"box") return write_answer(out, box_report()) ? 0 : 3;
+  if (what == L"menu") return write_answer(out, menu_report()) ? 0 : 3;
+  if (what == L"tray") return write_answer(out, tray_report()) ? 0 : 3;
+  if (what == L"untray") return untray(out);
+  if (what == L"post-named" && argc >= 4) {
+    HWND palette = FindWindowW(L"Pellmoran.Palette.1", nullptr);
+    const UINT message = RegisterWindowMessageW(argv[3]);
+    const BOOL posted = palette && message != 0 && PostMessageW(palette, message, 0, 0);
+    return write_answer(out, "posted=" + std::to_string(posted ? 1 : 0) + "\n") ? 0 : 3;
+  }
   return 2;
 }

@@ -3,7 +3,8 @@
 // refused while another program or any of our own ids holds it), message boxes answered from
 // a list, status messages and every call recorded, the profile's files kept in memory with
 // a failure scripted per path and operation, jobs kept in the order sent (or refused, as by an
-// executor that has ended), and a palette whose text, rows and selection a test sets.
+// executor that has ended), a palette whose text, rows and selection a test sets, and the
+// tray, Notepad and the monitors recorded.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -67,7 +68,8 @@ class FakeShell final : public ShellPort {
   // A failure per path for each operation; it wins over the file's presence.
   std::map<std::string, IoError, std::less<>> stat_errors, read_errors, write_errors, rename_errors;
   std::vector<std::string> reads;
-  std::vector<std::string> writes;
+  std::vector<std::string> writes;   // both kinds of write, in order
+  std::vector<std::string> flushed;  // the paths of the flushing writes
 
   std::vector<Job> jobs;
   bool executor_ended = false;
@@ -83,6 +85,17 @@ class FakeShell final : public ShellPort {
   std::size_t refreshes = 0;
   std::vector<bool> closes;                // the restore flag of each close
   std::function<void()> on_close = [] {};  // what closing does to the desktop's foreground
+  std::size_t toggles = 0;
+
+  // The palette label of each tray update, as the tip would show it.
+  std::vector<std::string> tray_labels;
+
+  std::vector<std::string> notepad_files;
+  bool notepad_fails = false;
+
+  // The monitor handle returned for any point, and the points asked about.
+  MonitorHandle monitor = 0x10001;
+  mutable std::vector<Point> monitor_points;
 
   bool register_hotkey(std::int32_t id, std::uint32_t modifiers, std::uint32_t key) override {
     const Hotkey hotkey{id, modifiers, key};
@@ -134,6 +147,22 @@ class FakeShell final : public ShellPort {
     visible = false;
     on_close();
   }
+  void toggle_palette(UiState&) override {
+    ++toggles;
+    visible = !visible;
+  }
+
+  void update_tray(UiState& ui) override { tray_labels.push_back(palette_shortcut_label(ui)); }
+
+  bool open_in_notepad(std::string_view path) override {
+    notepad_files.emplace_back(path);
+    return !notepad_fails;
+  }
+
+  MonitorHandle monitor_at(Point at) const override {
+    monitor_points.push_back(at);
+    return monitor;
+  }
 
   IoResult<FileStat> file_stat(std::string_view path) override {
     if (const auto e = stat_errors.find(path); e != stat_errors.end()) {
@@ -162,6 +191,11 @@ class FakeShell final : public ShellPort {
     }
     files.insert_or_assign(std::string(path), std::string(bytes));
     return {};
+  }
+
+  IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes) override {
+    flushed.emplace_back(path);
+    return write_file(path, bytes);
   }
 
   IoResult<void> rename_replace(std::string_view from, std::string_view to) override {

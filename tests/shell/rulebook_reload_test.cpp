@@ -46,51 +46,46 @@ const std::string IN_FORCE =
 // rules.yaml; the first pass has not run yet.
 struct Reload : ::testing::Test {
   FakeShell shell;
+  StopFlags flags;
   UiState ui;
-  ReloadFields fields;
-  std::vector<SharedRulebook> sent;
-  bool executor_gone = false;
-  int tray_updates = 0;
-  ReloadHooks hooks{[this](const SharedRulebook& r) {
-                      if (executor_gone) return false;
-                      sent.push_back(r);
-                      return true;
-                    },
-                    [this] { ++tray_updates; }};
 
   void SetUp() override {
     auto loaded = load_rulebook(IN_FORCE);
     ASSERT_TRUE(loaded.has_value()) << (loaded ? "" : loaded.error());
-    fields.profile_dir = std::string(FOLDER);
-    fields.rulebook = *loaded;
-    ASSERT_TRUE(
-        register_shortcuts(ui, shell, fields.rulebook->compiled, RegistrationMode::Lenient));
+    ui.profile_dir = std::string(FOLDER);
+    ui.rulebook = *loaded;
+    ASSERT_TRUE(register_shortcuts(ui, shell, ui.rulebook->compiled, RegistrationMode::Lenient));
     shell.files[rules_path()] = IN_FORCE;
     ui.notice = "Ctrl+Space is taken. Using Ctrl+Alt+Space. Edit rules to remap.";
   }
 
   void edit(std::string text) { shell.files[rules_path()] = std::move(text); }
-  void pass(bool forced = false) {
-    reload_rulebook(ui, fields, shell, hooks, forced, false, false);
+  void pass(bool forced = false) { reload_rulebook(ui, shell, flags, forced); }
+
+  // The rulebooks of the Reload jobs sent, in order.
+  [[nodiscard]] std::vector<SharedRulebook> sent() const {
+    std::vector<SharedRulebook> books;
+    for (const Job& job : shell.jobs) books.push_back(std::get<ReloadJob>(job).rulebook);
+    return books;
   }
 
   // Nothing in force changed: the rulebook, the shortcuts, last-good.yaml, the executor.
   void expect_in_force_kept() {
-    EXPECT_EQ(fields.rulebook->text, IN_FORCE);
+    EXPECT_EQ(ui.rulebook->text, IN_FORCE);
     EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1, 100}));
     EXPECT_EQ(ui.hotkey_ids, (std::vector<std::int32_t>{1, 100}));
     EXPECT_FALSE(shell.files.contains(last_good_path()));
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(shell.jobs.empty());
   }
 };
 
 TEST_F(Reload, UnchangedTextOrOnlyByteOrderMarksDoNothing) {
   for (const std::string& text : {IN_FORCE, "\xEF\xBB\xBF\xEF\xBB\xBF" + IN_FORCE}) {
     edit(text);
-    fields.rules_stamp.reset();  // saved again with a new time
-    fields.last_error = "an earlier rejection";
+    ui.rules_stamp.reset();  // saved again with a new time
+    ui.last_error = "an earlier rejection";
     pass();
-    EXPECT_FALSE(fields.last_error.has_value());
+    EXPECT_FALSE(ui.last_error.has_value());
     EXPECT_TRUE(shell.asked.empty());
     EXPECT_TRUE(shell.statuses.empty());
     EXPECT_TRUE(shell.unregistered.empty());
@@ -108,9 +103,9 @@ TEST_F(Reload, ForcedReloadOfAnUnchangedFileAppliesItAgain) {
   EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1, 100}));
   EXPECT_EQ(shell.files.at(last_good_path()), IN_FORCE);
   EXPECT_FALSE(shell.files.contains(last_good_new_path()));
-  ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(sent[0], fields.rulebook);
-  EXPECT_EQ(tray_updates, 1);
+  ASSERT_EQ(sent().size(), 1U);
+  EXPECT_EQ(sent()[0], ui.rulebook);
+  EXPECT_EQ(shell.tray_labels, (std::vector<std::string>{"Ctrl+Space"}));
   EXPECT_EQ(ui.notice, "");
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Loaded 2 rules   /   Ctrl+Space", false}}));
 }
@@ -125,7 +120,7 @@ TEST_F(Reload, ANewShortcutDeclinedKeepsEverythingAndIsNotAskedAgain) {
             "Enable these global shortcuts?  (1 of 1)\n\nCtrl+Alt+M   small   minimize\n\nAll "
             "groups must be approved to apply this rulebook.");
   EXPECT_EQ(shell.asked[0].flags, 0x124U);
-  EXPECT_EQ(fields.last_error, "New bindings were declined. Previous rules remain active.");
+  EXPECT_EQ(ui.last_error, "New bindings were declined. Previous rules remain active.");
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Edit rejected. See Options for details", true}}));
   EXPECT_TRUE(shell.unregistered.empty());
   expect_in_force_kept();
@@ -140,18 +135,20 @@ TEST_F(Reload, ANewShortcutApprovedIsRegisteredSavedAndSent) {
       book({rule("small", "Ctrl+Alt+M", "minimize"), rule("wide", "Ctrl+Alt+K")},
            "{titles: [one, two]}");
   edit("\xEF\xBB\xBF" + edited);
-  fields.last_error = "an earlier rejection";
+  ui.last_error = "an earlier rejection";
   shell.answers = {YES};
   pass();
   EXPECT_EQ(shell.asked.size(), 1U);
-  EXPECT_FALSE(fields.last_error.has_value());
-  EXPECT_EQ(fields.rulebook->text, edited);
+  EXPECT_FALSE(ui.last_error.has_value());
+  EXPECT_EQ(ui.rulebook->text, edited);
   EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1, 100, 101}));
   EXPECT_EQ(ui.hotkey_ids, (std::vector<std::int32_t>{1, 100, 101}));
   EXPECT_EQ(shell.files.at(last_good_path()), edited);
+  // Written with the flush that keeps last-good.yaml whole through a power loss.
   EXPECT_EQ(shell.writes, (std::vector<std::string>{last_good_new_path()}));
-  ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(sent[0]->text, edited);
+  EXPECT_EQ(shell.flushed, (std::vector<std::string>{last_good_new_path()}));
+  ASSERT_EQ(sent().size(), 1U);
+  EXPECT_EQ(sent()[0]->text, edited);
   EXPECT_EQ(ui.notice, "");
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Loaded 2 rules   /   Ctrl+Space", false}}));
 }
@@ -165,7 +162,7 @@ TEST_F(Reload, NineNewBindingsDeclinedAtTheFirstBox) {
   pass();
   ASSERT_EQ(shell.asked.size(), 1U);
   EXPECT_TRUE(shell.asked[0].text.starts_with("Enable these global shortcuts?  (1 of 2)\n\n"));
-  EXPECT_EQ(fields.last_error, "New bindings were declined. Previous rules remain active.");
+  EXPECT_EQ(ui.last_error, "New bindings were declined. Previous rules remain active.");
   expect_in_force_kept();
 }
 
@@ -177,7 +174,7 @@ TEST_F(Reload, ExclusionsSwappedAreAskedAfterTheBindings) {
   EXPECT_EQ(shell.asked[1].text,
             "This edit changes your app or window exclusions. Apply the new list?");
   EXPECT_EQ(shell.asked[1].flags, 0x124U);
-  EXPECT_EQ(fields.last_error, "Exclusions unchanged. Previous rulebook retained.");
+  EXPECT_EQ(ui.last_error, "Exclusions unchanged. Previous rulebook retained.");
   expect_in_force_kept();
 }
 
@@ -185,9 +182,9 @@ TEST_F(Reload, ARemovedShortcutAndAnUnchangedExclusionListAskNothing) {
   edit(book({rule("wide"), rule("small", {}, "minimize")}, "{titles: [One, ' two']}"));
   pass();
   EXPECT_TRUE(shell.asked.empty());
-  EXPECT_FALSE(fields.last_error.has_value());
+  EXPECT_FALSE(ui.last_error.has_value());
   EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1}));
-  EXPECT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent().size(), 1U);
 }
 
 TEST_F(Reload, UnreadableOrInvalidFilesAreRejected) {
@@ -215,10 +212,10 @@ TEST_F(Reload, UnreadableOrInvalidFilesAreRejected) {
     s.statuses.clear();
     s.read_errors.clear();
     s.files[rules_path()] = IN_FORCE;
-    fields.rules_stamp = RulesStamp{1, 1};  // anything the file is not
+    ui.rules_stamp = RulesStamp{1, 1};  // anything the file is not
     c.setup(s);
     pass();
-    EXPECT_EQ(fields.last_error, c.error) << c.name;
+    EXPECT_EQ(ui.last_error, c.error) << c.name;
     EXPECT_EQ(s.statuses, (std::vector<Shown>{{"Edit rejected. See Options for details", true}}))
         << c.name;
     EXPECT_TRUE(s.asked.empty()) << c.name;
@@ -234,7 +231,7 @@ TEST_F(Reload, ATakenShortcutFallsBackToTheRulebookInForce) {
   edit(book({rule("wide", "Ctrl+Alt+K"), rule("more", "Ctrl+Alt+J")}, "{titles: [one, two]}"));
   shell.answers = {YES};
   pass(true);
-  EXPECT_EQ(fields.last_error, "Ctrl+Alt+J is unavailable for more");
+  EXPECT_EQ(ui.last_error, "Ctrl+Alt+J is unavailable for more");
   ASSERT_EQ(shell.asked.size(), 2U);
   EXPECT_EQ(shell.asked[1].text, "Ctrl+Alt+J is unavailable for more");
   EXPECT_EQ(shell.asked[1].flags, 0x30U);
@@ -251,10 +248,10 @@ TEST_F(Reload, AFailedSaveFallsBackToTheRulebookInForce) {
     } else {
       shell.write_errors[last_good_new_path()] = testing::access_denied();
     }
-    fields.rules_stamp.reset();
+    ui.rules_stamp.reset();
     edit(book({rule("wide"), rule("small", {}, "minimize")}, "{titles: [one, two]}"));
     pass();
-    EXPECT_EQ(fields.last_error, "Cannot save verified rulebook") << rename_fails;
+    EXPECT_EQ(ui.last_error, "Cannot save verified rulebook") << rename_fails;
     expect_in_force_kept();
   }
 }
@@ -263,29 +260,33 @@ TEST_F(Reload, AGoneExecutorKeepsTheNewRulebookInForce) {
   const std::string edited =
       book({rule("wide"), rule("small", {}, "minimize")}, "{titles: [one, two]}");
   edit(edited);
-  executor_gone = true;
+  shell.executor_ended = true;
   pass();
-  EXPECT_EQ(fields.last_error, "Executor unavailable");
-  EXPECT_EQ(fields.rulebook->text, edited);
+  EXPECT_EQ(ui.last_error, "Executor unavailable");
+  EXPECT_EQ(ui.rulebook->text, edited);
   EXPECT_EQ(shell.files.at(last_good_path()), edited);
   EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1}));
-  EXPECT_EQ(tray_updates, 0);
+  EXPECT_TRUE(shell.tray_labels.empty());
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Edit rejected. See Options for details", true}}));
 }
 
 TEST_F(Reload, WaitsForACommandAndTheOpenPalette) {
   edit(book({rule("wide")}));
   for (const bool forced : {false, true}) {
-    reload_rulebook(ui, fields, shell, hooks, forced, true, false);
-    reload_rulebook(ui, fields, shell, hooks, forced, false, true);
+    flags.command_running.set();
+    pass(forced);
+    flags.command_running.clear();
+    shell.visible = true;
+    pass(forced);
+    shell.visible = false;
   }
-  EXPECT_FALSE(fields.rules_stamp.has_value());
+  EXPECT_FALSE(ui.rules_stamp.has_value());
   EXPECT_TRUE(shell.reads.empty());
   expect_in_force_kept();
   shell.answers = {YES};  // all exclusions removed
   pass();
-  EXPECT_TRUE(fields.rules_stamp.has_value());
-  EXPECT_EQ(fields.rulebook->text, book({rule("wide")}));
+  EXPECT_TRUE(ui.rules_stamp.has_value());
+  EXPECT_EQ(ui.rulebook->text, book({rule("wide")}));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   for (const std::int32_t id : ui.state.hotkey_ids) shell.unregister_hotkey(id);
   ui.state.hotkey_ids.clear();
   WTSUnRegisterSessionNotification(ui.palette);
-  set_tray_icon(ui, NIM_DELETE, "");
+  set_tray_icon(ui, NIM_DELETE, u"");
   end_stop_controls(stop_thread);
   (void)ui.jobs.send(ShutdownJob{});
   // Joined before the windows it posts to are destroyed; the thread's end is not ours to judge.

@@ -61,6 +61,12 @@ LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexc
     case WM_COMMAND:
       post_to(hwnd, WM_PALETTE_COMMAND, w, l);
       return 0;
+    case WM_TRAY_NOTIFY:
+      // A shell that sends the icon's callback instead of posting it bypasses the loop's queue:
+      // queued again here, it reaches the loop. A posted one arrives here only through a modal
+      // loop (a menu or a box is open) and is dropped, as every private message is then.
+      if (InSendMessageEx(nullptr) != ISMEX_NOSEND) post_to(hwnd, WM_TRAY_NOTIFY, w, l);
+      return 0;
     case WM_DISPLAYCHANGE:
     case WM_WTSSESSION_CHANGE:
     case WM_DPICHANGED:

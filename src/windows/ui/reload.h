@@ -1,6 +1,6 @@
 #pragma once
-// The reload pass over rules.yaml, called every second and at start. Until the pass with its
-// approvals is built, the rulebook in force stays the one chosen at start.
+// The reload pass over rules.yaml on the UI thread: every second, at start and from the Options
+// menu (forced), with its approval boxes, registrations and files through the Windows shell port.
 #include "windows/ui/ui_session.h"
 
 namespace pm::win {

@@ -1,21 +1,52 @@
 #include "windows/ui/tray.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "base/wide.h"
 #include "shell/messages.h"
+#include "shell/options_commands.h"
+#include "shell/options_menu.h"
 #include "shell/tray_tip.h"
 #include "shell/ui_state.h"
+#include "windows/ui/palette_window.h"
+#include "windows/ui/win32_shell.h"
 
 namespace pm::win {
 namespace {
 
-inline constexpr UINT MENU_EXIT = 1;
+// The full current structure, the size the shell expects from a program of this age.
+static_assert(sizeof(NOTIFYICONDATAW) == 976);
+
+struct MenuDestroyer {
+  void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
+};
+using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
+
+[[nodiscard]] UniqueMenu build_menu(const UiSession& ui, std::string_view palette_label) {
+  UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return menu;
+  const MenuState state{
+      .palette_label = palette_label,
+      .paused = ui.flags->paused.is_set(),
+      .has_last_error = ui.state.last_error.has_value(),
+      .has_target = ui.state.target.has_value(),
+  };
+  for (const MenuItem& item : options_menu_items(state)) {
+    if (item.separator()) {
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(menu.get(), MF_STRING, item.id, to_wide(item.text).c_str());
+    }
+  }
+  return menu;
+}
 
 }  // namespace
 
-bool set_tray_icon(const UiSession& ui, DWORD action, std::string_view tip) {
+bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
   data.hWnd = ui.palette;
@@ -23,31 +54,56 @@ bool set_tray_icon(const UiSession& ui, DWORD action, std::string_view tip) {
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = WM_TRAY_NOTIFY;
   data.hIcon = ui.icon;
-  const std::wstring wide = to_wide(tip);
-  const std::size_t units = std::min(wide.size(), std::size(data.szTip) - 1);
-  std::copy_n(wide.begin(), units, data.szTip);
+  const std::size_t units = std::min(tip.size(), TRAY_TIP_MAX_UNITS);
+  std::copy_n(tip.begin(), units, data.szTip);
   return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
 void update_tray(UiSession& ui, bool add) {
   const bool paused = ui.flags->paused.is_set();
-  const std::string tip =
-      paused ? "Pellmoran (paused)" : "Pellmoran - " + palette_shortcut_label(ui.state);
-  set_tray_icon(ui, add ? NIM_ADD : NIM_MODIFY, tip);
   ui.state.tray_paused = paused;
+  // A failed add leaves the program without an icon until a later add succeeds.
+  (void)set_tray_icon(ui, add ? NIM_ADD : NIM_MODIFY,
+                      tray_tip(paused, palette_shortcut_label(ui.state)));
 }
 
 void show_options_menu(UiSession& ui) {
-  HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return;
-  AppendMenuW(menu, MF_STRING, MENU_EXIT, L"Exit");
+  const std::string label = palette_shortcut_label(ui.state);
+  UniqueMenu menu = build_menu(ui, label);
+  if (!menu) return;
+  // Copied now: the window test uses it even if the palette closes meanwhile.
+  MenuOpening opening{.cursor = {}, .target = ui.state.target};
+
   POINT at{};
   GetCursorPos(&at);
+  opening.cursor = Point{at.x, at.y};
+  const HWND foreground = GetForegroundWindow();
+  const bool palette_was_visible = palette_visible(ui);
+  // The menu closes when its owner loses the foreground, so the owner must hold it first.
   SetForegroundWindow(ui.palette);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, ui.palette, nullptr));
-  DestroyMenu(menu);
-  if (chosen == MENU_EXIT) ui.state.exit = true;
+  const auto chosen = static_cast<std::uint32_t>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
+                     ui.palette, nullptr));
+  // Lets the system finish with the menu before the window does anything else.
+  PostMessageW(ui.palette, WM_NULL, 0, 0);
+  menu.reset();
+
+  switch (menu_return(chosen, palette_was_visible, foreground != nullptr,
+                      GetForegroundWindow() == ui.palette)) {
+    case MenuReturn::FocusPalette:
+      SetFocus(ui.edit_box);
+      return;
+    case MenuReturn::ClosePalette:
+      close_palette(ui, true);
+      break;
+    case MenuReturn::RestoreForeground:
+      SetForegroundWindow(foreground);
+      break;
+    case MenuReturn::RunCommand:
+      break;
+  }
+  Win32Shell shell(ui);
+  run_options_command(ui.state, {shell, *ui.desktop, *ui.flags}, chosen, opening);
 }
 
 }  // namespace pm::win

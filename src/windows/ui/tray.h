@@ -1,7 +1,6 @@
 #pragma once
-// The tray icon and the Options menu, kept to what the program's lifetime needs until they are
-// built in full: the icon is added, modified and removed with a plain tip, and the menu offers
-// Exit.
+// The tray icon, whose tip shows the paused state and the palette shortcut, and the Options
+// menu, opened from the icon and from the palette.
 #include "windows/win32.h"
 
 #include <string_view>
@@ -11,14 +10,16 @@
 namespace pm::win {
 
 // Shell_NotifyIconW with `action` (NIM_ADD, NIM_MODIFY, NIM_DELETE) for the palette window's
-// icon, calling back with WM_TRAY_NOTIFY; false when the shell refuses.
-bool set_tray_icon(const UiSession& ui, DWORD action, std::string_view tip);
+// icon, calling back with WM_TRAY_NOTIFY, the tip cut to what its field holds; false when the
+// shell refuses.
+bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip);
 
-// Adds the icon (`add`) or modifies it for the paused state now in force, which the tip then
-// shows.
+// Adds the icon (`add`) or modifies it for the paused state and palette shortcut now in force,
+// which the tip then shows.
 void update_tray(UiSession& ui, bool add);
 
-// The Options menu at the cursor; Exit ends the message loop.
+// The Options menu at the cursor, built for the state now in force; the chosen command is
+// carried out once the menu has closed and the palette or the foreground has been dealt with.
 void show_options_menu(UiSession& ui);
 
 }  // namespace pm::win

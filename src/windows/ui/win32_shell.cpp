@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "windows/ui/notepad.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/status_window.h"
+#include "windows/ui/tray.h"
 #include "windows/ui/window_setup.h"
 
 namespace pm::win {
@@ -39,6 +41,17 @@ void Win32Shell::refresh_palette(UiState&) { win::refresh_palette(ui_); }
 
 void Win32Shell::close_palette(UiState&, bool restore) { win::close_palette(ui_, restore); }
 
+void Win32Shell::toggle_palette(UiState&) { win::toggle_palette(ui_); }
+
+void Win32Shell::update_tray(UiState&) { win::update_tray(ui_, false); }
+
+bool Win32Shell::open_in_notepad(std::string_view path) { return win::open_in_notepad(path); }
+
+MonitorHandle Win32Shell::monitor_at(Point at) const {
+  const HMONITOR monitor = MonitorFromPoint(POINT{at.x, at.y}, MONITOR_DEFAULTTONEAREST);
+  return static_cast<MonitorHandle>(reinterpret_cast<std::uintptr_t>(monitor));
+}
+
 IoResult<FileStat> Win32Shell::file_stat(std::string_view path) { return pm::file_stat(path); }
 
 IoResult<std::string> Win32Shell::read_text_capped(std::string_view path, std::size_t cap) {
@@ -47,6 +60,10 @@ IoResult<std::string> Win32Shell::read_text_capped(std::string_view path, std::s
 
 IoResult<void> Win32Shell::write_file(std::string_view path, std::string_view bytes) {
   return pm::write_file(path, bytes);
+}
+
+IoResult<void> Win32Shell::write_file_flushed(std::string_view path, std::string_view bytes) {
+  return pm::write_file_flushed(path, bytes);
 }
 
 IoResult<void> Win32Shell::rename_replace(std::string_view from, std::string_view to) {

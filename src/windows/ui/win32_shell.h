@@ -1,7 +1,7 @@
 #pragma once
 // The shell port on Windows: shortcuts on the palette window, message boxes, the status window,
-// the profile's files through base's file functions, the palette's controls and the executor's
-// job channel, all of the UI thread's session.
+// the profile's files through base's file functions, the palette's controls, the tray icon,
+// Notepad, the monitors and the executor's job channel, all of the UI thread's session.
 #include "shell/shell_port.h"
 #include "windows/ui/ui_session.h"
 
@@ -23,10 +23,16 @@ class Win32Shell final : public ShellPort {
   [[nodiscard]] int palette_selection() const override;
   void refresh_palette(UiState& ui) override;
   void close_palette(UiState& ui, bool restore) override;
+  void toggle_palette(UiState& ui) override;
+  void update_tray(UiState& ui) override;
+  [[nodiscard]] bool open_in_notepad(std::string_view path) override;
+  [[nodiscard]] MonitorHandle monitor_at(Point at) const override;
   [[nodiscard]] IoResult<FileStat> file_stat(std::string_view path) override;
   [[nodiscard]] IoResult<std::string> read_text_capped(std::string_view path,
                                                        std::size_t cap) override;
   [[nodiscard]] IoResult<void> write_file(std::string_view path, std::string_view bytes) override;
+  [[nodiscard]] IoResult<void> write_file_flushed(std::string_view path,
+                                                  std::string_view bytes) override;
   [[nodiscard]] IoResult<void> rename_replace(std::string_view from, std::string_view to) override;
 
  private:
