@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "execute/capture_texts.h"
@@ -32,8 +34,6 @@
 
 namespace pm::win {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Both tests last five seconds where capture works, and end at once where it does not.
 constexpr std::chrono::milliseconds CAPTURE_LIMIT{20000};
@@ -56,7 +56,7 @@ struct CaptureEnd {
 };
 
 // Sends the job the way the Options menu does, with command_running set, and waits for its
-// one message.
+// message.
 std::expected<CaptureEnd, std::string> run_capture(test::ExecutorSession& session, Job job) {
   const std::size_t before = session.status().messages().size();
   process_stop_flags().command_running.set();
@@ -65,9 +65,6 @@ std::expected<CaptureEnd, std::string> run_capture(test::ExecutorSession& sessio
     return std::unexpected("no message in time");
   CaptureEnd end;
   end.running_after_final = process_stop_flags().command_running.is_set();
-  // A second message would arrive with the first: the post of each follows at once.
-  if (session.status().wait_for_messages(before + 2, 200ms))
-    return std::unexpected("more than one message");
   const std::vector<StatusMessage> all = session.status().messages();
   end.messages.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
   return end;
@@ -81,26 +78,57 @@ class CaptureExecutorTest : public ::testing::Test {
     session = std::move(*started);
   }
   void TearDown() override {
-    if (session) {
-      EXPECT_TRUE(session->shutdown());
-    }
+    if (!session) return;
+    EXPECT_TRUE(session->shutdown());
+    // Every message the thread sent is in by now: one per job, and nothing after the last.
+    EXPECT_TRUE(session->status().channel_closed());
+    EXPECT_EQ(session->status().messages().size(), jobs);
     session.reset();
+  }
+
+  std::expected<CaptureEnd, std::string> run(Job job) {
+    ++jobs;
+    return run_capture(*session, std::move(job));
   }
 
   Win32Spawner workers{test::pellmoran_program(), L"--worker"};
   std::unique_ptr<test::ExecutorSession> session;
+  std::size_t jobs = 0;
 };
 
+// A stop in force when the test ends wins over whatever else it found.
+struct StopCase {
+  const char* name;
+  std::function<void(StopFlags&)> raise;
+};
+const StopCase STOP_CASES[] = {
+    {"no stop", nullptr},
+    {"Esc", [](StopFlags& f) { f.stop_requested.set(); }},
+    {"a pause", [](StopFlags& f) { f.paused.set(); }},
+};
+
+// The test's one message under `stop`, where the system does not carry the capture.
+StatusMessage expected_under_wine(const StopCase& stop, std::string_view failure) {
+  return {std::string(stop.raise ? CAPTURE_STOPPED : failure), true};
+}
+
 TEST_F(CaptureExecutorTest, TheMonitorTestEndsWithOneMessageAfterClearingTheCommand) {
-  auto end = run_capture(*session, CaptureDisplayJob{primary_monitor(), 30});
-  ASSERT_TRUE(end) << end.error();
-  ASSERT_EQ(end->messages.size(), 1u);
-  EXPECT_FALSE(end->running_after_final);
-  if (pm::test::under_wine()) {
-    // DuplicateOutput is not implemented there.
-    EXPECT_EQ(end->messages[0], (StatusMessage{std::string(DISPLAY_CAPTURE_UNAVAILABLE), true}));
-  } else {
-    EXPECT_TRUE(end->messages[0].text.starts_with("DXGI    ")) << end->messages[0].text;
+  for (const StopCase& stop : STOP_CASES) {
+    SCOPED_TRACE(stop.name);
+    StopFlags& flags = process_stop_flags();
+    if (stop.raise) stop.raise(flags);
+    auto end = run(CaptureDisplayJob{primary_monitor(), 30});
+    flags.stop_requested.clear();
+    flags.paused.clear();
+    ASSERT_TRUE(end) << end.error();
+    ASSERT_EQ(end->messages.size(), 1u);
+    EXPECT_FALSE(end->running_after_final);
+    if (pm::test::under_wine()) {
+      // DuplicateOutput is not implemented there.
+      EXPECT_EQ(end->messages[0], expected_under_wine(stop, DISPLAY_CAPTURE_UNAVAILABLE));
+    } else if (!stop.raise) {
+      EXPECT_TRUE(end->messages[0].text.starts_with("DXGI    ")) << end->messages[0].text;
+    }
   }
 }
 
@@ -109,21 +137,27 @@ TEST_F(CaptureExecutorTest, TheWindowTestEndsWithOneMessageAfterClearingTheComma
   ASSERT_TRUE(notepad.started());
   const HWND window = notepad.wait_for_window(L"Notepad");
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(test::bring_to_front(window));
-  auto target = capture_target(win32_desktop(), reinterpret_cast<std::uintptr_t>(window),
-                               std::make_shared<const Exclusions>());
-  ASSERT_TRUE(target) << target.error();
-
-  auto end = run_capture(*session, CaptureWindowJob{*target, 60});
-  ASSERT_TRUE(end) << end.error();
-  ASSERT_EQ(end->messages.size(), 1u);
-  EXPECT_FALSE(end->running_after_final);
-  if (pm::test::under_wine()) {
-    // GraphicsCaptureSession.IsSupported is false there.
-    EXPECT_EQ(end->messages[0], (StatusMessage{std::string(WINDOW_CAPTURE_UNAVAILABLE), true}));
-  } else {
-    EXPECT_TRUE(end->messages[0].text.starts_with("Window capture    /    "))
-        << end->messages[0].text;
+  for (const StopCase& stop : STOP_CASES) {
+    SCOPED_TRACE(stop.name);
+    ASSERT_TRUE(test::bring_to_front(window));
+    auto target = capture_target(win32_desktop(), reinterpret_cast<std::uintptr_t>(window),
+                                 std::make_shared<const Exclusions>());
+    ASSERT_TRUE(target) << target.error();
+    StopFlags& flags = process_stop_flags();
+    if (stop.raise) stop.raise(flags);
+    auto end = run(CaptureWindowJob{*target, 60});
+    flags.stop_requested.clear();
+    flags.paused.clear();
+    ASSERT_TRUE(end) << end.error();
+    ASSERT_EQ(end->messages.size(), 1u);
+    EXPECT_FALSE(end->running_after_final);
+    if (pm::test::under_wine()) {
+      // GraphicsCaptureSession.IsSupported is false there.
+      EXPECT_EQ(end->messages[0], expected_under_wine(stop, WINDOW_CAPTURE_UNAVAILABLE));
+    } else if (!stop.raise) {
+      EXPECT_TRUE(end->messages[0].text.starts_with("Window capture    /    "))
+          << end->messages[0].text;
+    }
   }
 }
 
