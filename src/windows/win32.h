@@ -8,12 +8,17 @@
 #include <commctrl.h>
 #include <d2d1.h>
 #include <dwrite.h>
+#include <d3d11.h>
+#include <dxgi1_2.h>
+#include <inspectable.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <roapi.h>
 #include <shellapi.h>
 #include <shellscalingapi.h>
 #include <tlhelp32.h>
 #include <uiautomation.h>
+#include <winstring.h>
 #include <wtsapi32.h>
 // clang-format on
 

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "execute/stop_flags.h"
+#include "windows/capture/capture_tests.h"
 #include "windows/execute/win32_desktop.h"
 #include "windows/worker/spawner_win32.h"
 
@@ -29,7 +30,7 @@ ExecutorHandle start_executor(HWND palette, std::string profile_dir, Spawner& ro
       .observer_spawner = observer_spawner,
       .palette = reinterpret_cast<std::uintptr_t>(palette),
       .append_journal = history_journal(),
-      .capture = {},
+      .capture = capture_tests(),
   };
   // A palette window that is already gone is no concern of the executor's, so the post's
   // result is not looked at.

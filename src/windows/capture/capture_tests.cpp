@@ -1,0 +1,23 @@
+#include "windows/win32.h"
+
+#include "windows/capture/capture_tests.h"
+
+#include "execute/capture_display.h"
+#include "execute/capture_window.h"
+#include "windows/capture/dxgi_duplication.h"
+#include "windows/capture/winrt_window_capture.h"
+
+namespace pm::win {
+
+CaptureTests capture_tests() {
+  return CaptureTests{
+      .display =
+          [](ExecutorState& state, CaptureDisplayJob job) {
+            test_display_capture(state, job, open_display_duplication);
+          },
+      .window = [](ExecutorState& state,
+                   CaptureWindowJob job) { test_window_capture(state, job, open_window_capture); },
+  };
+}
+
+}  // namespace pm::win
