@@ -149,8 +149,11 @@ class RuleRun {
         auto fresh = confirm_target(desktop_, current_, false, false);
         if (!fresh) return blocked(fresh.error());
         if (current_.focus_hwnd == 0 || fresh->focus_hwnd == current_.focus_hwnd) return {};
-        // No focused control yet: the focus is still on its way.
-        if (fresh->focus_hwnd != 0) return blocked(FOCUSED_CONTROL_CHANGED);
+        // No focused control yet, or the activated window itself before it hands the focus on
+        // to its control: the focus is still on its way.
+        if (fresh->focus_hwnd != 0 && fresh->focus_hwnd != current_.hwnd) {
+          return blocked(FOCUSED_CONTROL_CHANGED);
+        }
       } else if (fg != 0 && fg != state_.ports.palette) {
         return blocked(FOCUS_CHANGED_NOTHING_SENT);
       }

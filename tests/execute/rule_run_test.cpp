@@ -296,6 +296,17 @@ TEST_F(RuleRunTest, TheFocusReturnWaitOfAPaletteRun) {
        40ms,
        61ms,
        {}},
+      {"the target holds the focus itself before its control takes it",
+       [&](RunScene& s) {
+         RunJob j = s.palette(WINDOW_LEFT, NOTEPAD, 10ms);
+         s.desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0, NOTEPAD});
+         focus_at(s, 40ms, NOTEPAD_EDIT);
+         return j;
+       },
+       Outcome::verified,
+       40ms,
+       61ms,
+       {}},
       {"the focused control never arrives",
        [](RunScene& s) {
          RunJob j = s.palette(WINDOW_LEFT, NOTEPAD, 10ms);
