@@ -45,6 +45,14 @@ std::string window_text(HWND w) {
   return pm::string_from_wide(std::wstring_view(text));
 }
 
+// What a control of another process holds now: GetWindowTextW would give the text it was made
+// with, not what has been typed since.
+std::string sent_text(HWND w) {
+  wchar_t text[512] = {};
+  SendMessageW(w, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+  return pm::string_from_wide(std::wstring_view(text));
+}
+
 std::string class_of(HWND w) {
   wchar_t name[256] = {};
   if (w != nullptr) GetClassNameW(w, name, 256);
@@ -112,7 +120,7 @@ std::string palette_report() {
   const LRESULT rows = list != nullptr ? SendMessageW(list, LB_GETCOUNT, 0, 0) : 0;
   std::string out =
       "visible=" + std::to_string(palette != nullptr && IsWindowVisible(palette) ? 1 : 0);
-  out += "\ntext=" + (edit != nullptr ? window_text(edit) : std::string());
+  out += "\ntext=" + (edit != nullptr ? sent_text(edit) : std::string());
   out += "\nrows=" + std::to_string(rows < 0 ? 0 : rows) + "\n";
   return out;
 }
