@@ -1,6 +1,6 @@
-"""The road's end: after a shortcut run, Exit chosen in the tray icon's Options menu (its last
-item, reached with the keys a user presses) ends the program with status 0; no process of it is
-left, its tray icon is gone, and the palette shortcut and every rule shortcut are free."""
+"""The road's end: after a shortcut run, Exit clicked in the tray icon's Options menu (its last
+item) ends the program with status 0; no process of it is left, its tray icon is gone, and the
+palette shortcut and every rule shortcut are free."""
 import desktop_app
 import harness
 import road_support
@@ -32,7 +32,7 @@ def test():
         assert (r["rule"], r["trigger"], r["outcome"]) == ("big", "shortcut", "verified"), r
         assert road.processes(), "the program is not running"
 
-        road.options("Up", "Return")
+        road.choose_last_from_tray()
         assert launch.exit_status() == "0"
         harness.wait_for("every process of the program to end", lambda: not road.processes())
         harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))

@@ -10,7 +10,7 @@
 //                                    rect=l,t,r,b, and the foreground window's class; with
 //                                    front, the window is put in front first
 //   road_probe OUT palette           the palette: visible, text (its edit box), rows (its list)
-//   road_probe OUT menus             the number of visible popup menus
+//   road_probe OUT menus             menus=N, then menu.K=l,t,r,b for each visible popup menu
 //   road_probe OUT boxes             boxes=N, then box.K=the text of each visible message box,
 //                                    its line feeds written as \n
 //   road_probe OUT processes NAME    count=N, then proc.K=pid,parent,working set,peak (bytes)
@@ -125,15 +125,25 @@ std::string palette_report() {
   return out;
 }
 
-BOOL CALLBACK count_menu(HWND w, LPARAM data) {
-  if (class_of(w) == "#32768" && IsWindowVisible(w)) ++*reinterpret_cast<int*>(data);
+struct Menus {
+  int count = 0;
+  std::string lines;
+};
+
+BOOL CALLBACK add_menu(HWND w, LPARAM data) {
+  auto* menus = reinterpret_cast<Menus*>(data);
+  if (class_of(w) != "#32768" || !IsWindowVisible(w)) return TRUE;
+  RECT r{};
+  GetWindowRect(w, &r);
+  menus->lines += "menu." + std::to_string(menus->count) + "=" + rect_text(r) + "\n";
+  ++menus->count;
   return TRUE;
 }
 
 std::string menus_report() {
-  int menus = 0;
-  EnumWindows(count_menu, reinterpret_cast<LPARAM>(&menus));
-  return "menus=" + std::to_string(menus) + "\n";
+  Menus menus;
+  EnumWindows(add_menu, reinterpret_cast<LPARAM>(&menus));
+  return "menus=" + std::to_string(menus.count) + "\n" + menus.lines;
 }
 
 BOOL CALLBACK add_static_text(HWND w, LPARAM data) {

@@ -83,8 +83,19 @@ class Road(desktop_app.App):
         return [(*(int(v) for v in answer[f"icon.{k}"].split(",")), answer[f"hit.{k}"] == "1")
                 for k in range(int(answer["icons"]))]
 
-    def options(self, *keys):
-        """Right-clicks the program's tray icon and works the Options menu with `keys`. The tray
+    def menu(self):
+        """The rectangle of the one open popup menu, or None."""
+        m = self.look("menus")
+        if not m or m["menus"] != "1":
+            return None
+        return tuple(int(v) for v in m["menu.0"].split(","))
+
+    def menu_closed(self):
+        harness.wait_for("the Options menu to close", lambda: (
+            m := self.look("menus")) and m["menus"] == "0")
+
+    def tray_menu(self):
+        """Right-clicks the program's tray icon; returns the Options menu's rectangle. The tray
         is raised first: on Windows the taskbar stays above the windows, Wine's tray does not."""
         icons = harness.wait_for("the tray icon within reach", lambda: (
             i := self.tray_icons(raise_tray=True)) and all(hit for *_, hit in i) and i)
@@ -93,11 +104,28 @@ class Road(desktop_app.App):
         win = self.desktop.focus()
         r = harness.run(["xdotool", "mousemove", "--window", win, str(x), str(y), "click", "3"])
         assert r.returncode == 0, r.stderr
-        harness.wait_for("the Options menu", lambda: (
-            m := self.look("menus")) and m["menus"] == "1")
+        return harness.wait_for("the Options menu", self.menu)
+
+    def choose_last_from_tray(self):
+        """Clicks the last item of the tray icon's Options menu, as a user does with the mouse."""
+        left, _, _, bottom = self.tray_menu()
+        win = self.desktop.focus()
+        # Inside the last item, whatever the item height: above the menu's lower border.
+        r = harness.run(["xdotool", "mousemove", "--window", win, str(left + 24),
+                         str(bottom - 8), "click", "1"])
+        assert r.returncode == 0, r.stderr
+        self.menu_closed()
+
+    def options_from_palette(self, *keys):
+        """Opens the palette, opens Options from it with Ctrl+comma and works the menu with
+        `keys`."""
+        self.desktop.keys("ctrl+space")
+        harness.wait_for("the palette", lambda: (
+            w := self.windows()) and w["palette_visible"] == "1")
+        self.desktop.keys("ctrl+comma")
+        harness.wait_for("the Options menu", self.menu)
         self.desktop.keys(*keys)
-        harness.wait_for("the Options menu to close", lambda: (
-            m := self.look("menus")) and m["menus"] == "0")
+        self.menu_closed()
 
     def records(self, count):
         lines = harness.wait_for(f"{count} journal lines",
