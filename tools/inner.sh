@@ -33,13 +33,60 @@ stop_windows_env() {
   if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 
+# The program under Wine on the caller's display, in a prefix of its own, until it exits.
+run_interactive() {
+  export WINEPREFIX=$src/$B/run/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$B/run"
+  make_wine_prefix || return 1
+  echo "dev: Pellmoran runs on $DISPLAY (Ctrl+Space opens the palette, Exit in the tray menu ends it)" >&2
+  local rc=0
+  wine "$B/windows/src/windows/pellmoran.exe" || rc=$?
+  wineserver -k 2>/dev/null || true
+  return "$rc"
+}
+
+# The main road as a demo on a private display: screenshots and the history in $B/demo.
+run_demo() {
+  trap stop_windows_env EXIT
+  start_windows_env || return 1
+  local rc=0
+  PELLMORAN_BINARY=$src/$B/windows PELLMORAN_SOURCE=$src PYTHONDONTWRITEBYTECODE=1 \
+    python3 tools/demo.py "$B/demo" || rc=$?
+  stop_windows_env
+  trap - EXIT
+  return "$rc"
+}
+
+# The desktop program's figures under Wine (start-up, dispatch, working set, sizes), with the
+# browser fixture in the prefix where the browser lives.
+run_wine_figures() {
+  trap stop_windows_env EXIT
+  start_windows_env || return 1
+  local rc=0
+  cmake -DPROGRAM="$B/windows/tests/windows/browser_fixture.exe" \
+    -P tests/windows/install_browser_fixture.cmake >/dev/null || rc=$?
+  [ "$rc" = 0 ] && { PELLMORAN_BINARY=$src/$B/windows PELLMORAN_SOURCE=$src \
+    PYTHONDONTWRITEBYTECODE=1 python3 bench/wine_figures.py || rc=$?; }
+  stop_windows_env
+  trap - EXIT
+  return "$rc"
+}
+
 mkdir -p "$B"
 case "$cmd" in
   build)
     build native && build native-asan && build windows ;;
   run)
-    build native
-    exec "$B/native/src/bin/pellmoran-check/pellmoran-check" "$@" ;;
+    if [ $# -gt 0 ]; then
+      build native
+      exec "$B/native/src/bin/pellmoran-check/pellmoran-check" "$@"
+    fi
+    build windows
+    if [ -n "${DISPLAY:-}" ]; then
+      run_interactive
+    else
+      run_demo
+    fi ;;
   test)
     check_format
     build native-asan
@@ -59,7 +106,9 @@ case "$cmd" in
     [ "$failed" = 0 ] && [ "$passed" -gt 0 ] ;;
   bench)
     build bench
-    for b in "$B"/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done ;;
+    for b in "$B"/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
+    build windows
+    run_wine_figures ;;
   fuzz)
     build fuzz
     run_fuzzers "${FUZZ_SECONDS:-600}"

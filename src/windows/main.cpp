@@ -3,4 +3,6 @@
 
 #include "windows/app/desktop_program.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return pm::win::run_program(); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  return pm::win::run_program(pm::win::run_uia_worker);
+}

@@ -62,17 +62,6 @@ inline constexpr DWORD STATUS_EX_STYLE =
   return arguments;
 }
 
-// Frames are bytes: text mode would turn each 0x0A written into 0D 0A and stop reading at 0x1A.
-[[nodiscard]] int run_worker_role() {
-  if (_setmode(_fileno(stdin), _O_BINARY) == -1 || _setmode(_fileno(stdout), _O_BINARY) == -1)
-    return 2;
-  FileInput in(stdin);
-  FileOutput out(stdout);
-  UiaAutomation automation;
-  const WorkerEnd end = run_worker(in, out, observe_through(automation));
-  return end == WorkerEnd::EndOfInput ? 0 : 1;
-}
-
 // The running instance was not given the user's input, so Windows would refuse it the
 // foreground: this start, which was, lends it its right before asking it to open the palette.
 void hand_over_to_running_instance() noexcept {
@@ -200,9 +189,24 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
 
 }  // namespace
 
-int run_program() {
+// Frames are bytes: text mode would turn each 0x0A written into 0D 0A and stop reading at 0x1A.
+int serve_worker(Automation& automation) {
+  if (_setmode(_fileno(stdin), _O_BINARY) == -1 || _setmode(_fileno(stdout), _O_BINARY) == -1)
+    return 2;
+  FileInput in(stdin);
+  FileOutput out(stdout);
+  const WorkerEnd end = run_worker(in, out, observe_through(automation));
+  return end == WorkerEnd::EndOfInput ? 0 : 1;
+}
+
+int run_uia_worker() {
+  UiaAutomation automation;
+  return serve_worker(automation);
+}
+
+int run_program(WorkerBody worker) {
   const std::vector<std::string> arguments = command_line_arguments();
-  if (has_worker_switch(arguments)) return run_worker_role();
+  if (has_worker_switch(arguments)) return worker();
   return run_desktop(arguments);
 }
 

@@ -1,0 +1,45 @@
+"""The road's end: after a shortcut run, Exit clicked in the tray icon's Options menu (its last
+item) ends the program with status 0; no process of it is left, its tray icon is gone, and the
+palette shortcut and every rule shortcut are free."""
+import desktop_app
+import harness
+import road_support
+from desktop_app import MOD_ALT, MOD_CONTROL, VK_SPACE
+
+RULEBOOK = b"""version: 1
+rules:
+  - {id: big, trigger: {exact: big}, action: maximize, shortcut: Ctrl+Alt+M}
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Alt+L}
+"""
+SHORTCUTS = [(MOD_CONTROL, VK_SPACE), (MOD_CONTROL | MOD_ALT, ord("M")),
+             (MOD_CONTROL | MOD_ALT, ord("L"))]
+
+
+def test():
+    with harness.Desktop() as d:
+        d.start("notepad")
+        road = road_support.fresh(d, rulebook=RULEBOOK)
+        launch = road.start("--tray")
+        road.running()
+        for shortcut in SHORTCUTS:
+            assert not road.shortcut_free(*shortcut), shortcut
+        d.focus()
+        road.in_front("Notepad")
+        d.keys("ctrl+alt+m")
+        harness.wait_for("Notepad maximized",
+                         lambda: (w := road.window("Notepad")) and w["zoomed"] == "1")
+        r = road.records(1)[0]
+        assert (r["rule"], r["trigger"], r["outcome"]) == ("big", "shortcut", "verified"), r
+        assert road.processes(), "the program is not running"
+
+        road.choose_last_from_tray()
+        assert launch.exit_status() == "0"
+        harness.wait_for("every process of the program to end", lambda: not road.processes())
+        harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))
+        for shortcut in SHORTCUTS:
+            assert road.shortcut_free(*shortcut), shortcut
+        assert road.windows()["palettes"] == "0"
+
+
+if __name__ == "__main__":
+    harness.main(test)
