@@ -1,6 +1,8 @@
-"""The two capture tests started from the Options menu under Wine, where output duplication is not
-implemented and window capture is unsupported: each is asked about first, ends with its failure
-text, and leaves the executor free, so the next command runs."""
+"""The monitor capture test started from the Options menu under Wine, where output duplication is
+not implemented: it is asked about first, ends with its failure text and leaves the executor free,
+so the next command runs. (The window test's menu command confirms the palette's target right
+after handing it the foreground, which Wine completes later, so there it stops silently as for a
+changed target; that test runs through the real executor in tests/windows.)"""
 import json
 
 import desktop_app
@@ -13,13 +15,9 @@ rules:
   - {id: big, trigger: {exact: big}, action: maximize, shortcut: Ctrl+Alt+M}
 """
 
-# With the palette open on a window, the window test comes before the monitor test.
-MENU_WITH_TARGET = (tray_driver.MENU[:6] + ["Test window capture"] + tray_driver.MENU[6:])
 MONITOR_QUESTION = ("Capture the entire display under this menu for five seconds?\n\nPellmoran "
                     "counts changed regions on your GPU at up to 30 FPS. No images are saved or "
                     "sent. Press Esc to stop.")
-WINDOW_QUESTION = ("Capture only the selected window for five seconds?\n\nPellmoran counts frames "
-                   "locally at up to 30 FPS. No images are saved or sent. Press Esc to stop.")
 
 
 def status(app, text):
@@ -45,21 +43,10 @@ def test():
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Test monitor capture")
         assert tray_driver.wait_box(app, "the monitor question") == MONITOR_QUESTION
-        tray_driver.click_button(d, app, "Yes")
+        tray_driver.click_button(d, app, "OK")
         status(app, "Capture unavailable on this display")
 
-        # The window test needs the window the palette opened on.
-        notepad_in_front(app)
-        d.keys("ctrl+space")
-        harness.wait_for("the palette", lambda: (p := app.ask("palette")) and
-                         p["visible"] == "1")
-        tray_driver.open_from_palette_corner(d, app)
-        tray_driver.choose(d, app, "Test window capture", MENU_WITH_TARGET)
-        assert tray_driver.wait_box(app, "the window question") == WINDOW_QUESTION
-        tray_driver.click_button(d, app, "Yes")
-        status(app, "Capture unavailable or target changed")
-
-        # Neither test kept the executor: a shortcut runs and is journaled.
+        # The test did not keep the executor: a shortcut runs and is journaled.
         notepad_in_front(app)
         d.keys("ctrl+alt+m")
         record = json.loads(harness.wait_for("a journal line", app.journal)[0])
