@@ -36,11 +36,11 @@ def demo(out):
         d.keys("ctrl+space")
         harness.wait_for("the palette", lambda: (
             p := road.look("palette")) and p["visible"] == "1")
-        d.type("ma")
+        d.type("m")
         harness.wait_for("the palette's rows for what is typed", lambda: (
-            p := road.look("palette")) and p["text"] == "ma" and int(p["rows"]) > 0)
+            p := road.look("palette")) and p["text"] == "m" and int(p["rows"]) > 0)
         made.append(shot(out, "palette"))
-        d.type("ximize")
+        d.type("aximize")
         harness.wait_for("the palette's rows", lambda: (
             p := road.look("palette")) and p["text"] == "maximize" and int(p["rows"]) > 0)
         d.keys("Return")
