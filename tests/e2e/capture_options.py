@@ -1,8 +1,8 @@
 """The monitor capture test started from the Options menu under Wine, where output duplication is
 not implemented: it is asked about first, ends with its failure text and leaves the executor free,
 so the next command runs. (The window test's menu command confirms the palette's target right
-after handing it the foreground, which Wine completes later, so there it stops silently as for a
-changed target; that test runs through the real executor in tests/windows.)"""
+after handing it the foreground, which Wine seems to complete later, so there it stops silently
+as for a changed target; that test runs through the real executor in tests/windows.)"""
 import json
 
 import desktop_app
