@@ -115,7 +115,7 @@ def figures():
         road.post(desktop_app.WM_QUIT)
         harness.wait_for("the program's end", lambda: not road.processes())
     for name, path in (("pellmoran.exe", desktop_app.PELLMORAN),
-                       ("pellmoran-check.exe", road_support.CHECKER)):
+                       ("pellmoran-check.exe", desktop_app.CHECKER)):
         lines.append(f"{name}: {os.path.getsize(path)} bytes, {stripped_size(path)} stripped")
     return lines
 

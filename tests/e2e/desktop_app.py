@@ -1,5 +1,7 @@
 """The desktop program under test: started through the app probe with LOCALAPPDATA pointed at a
-profile of the test's own, and read through the same probe."""
+profile of the test's own, and read through the same probe: its windows and status text, Notepad,
+the Options menu and message boxes, and the journal."""
+import json
 import os
 import subprocess
 import tempfile
@@ -8,7 +10,12 @@ import harness
 
 APP_PROBE = os.path.join(harness.BINARY, "tests", "e2e", "e2e_app_probe.exe")
 PELLMORAN = os.path.join(harness.BINARY, "src", "windows", "pellmoran.exe")
+CHECKER = os.path.join(harness.BINARY, "src", "bin", "pellmoran-check", "pellmoran-check.exe")
+FIXTURE = os.path.join(harness.BINARY, "tests", "windows", "target_fixture.exe")
 STARTER_SOURCE = os.path.join(os.environ["PELLMORAN_SOURCE"], "src", "rules", "starter.cpp")
+# The keys of a journal record, in the order it writes them.
+RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
+               "dispatch_us", "elapsed_us"]
 
 WM_QUIT = 0x12
 WM_DISPLAYCHANGE = 0x7E
@@ -26,14 +33,6 @@ def starter_rulebook():
     return source[begin:source.index(')yaml"', begin)].encode("utf-8")
 
 
-def parse(text):
-    answer = {}
-    for line in text.splitlines():
-        key, _, value = line.partition("=")
-        answer[key] = value
-    return answer
-
-
 class Launch:
     def __init__(self, app, out, process):
         self.app, self.out, self.process = app, out, process
@@ -41,12 +40,13 @@ class Launch:
     def exit_status(self, timeout=30):
         """The program's exit status, once it has ended."""
         text = harness.wait_for("the program's end", lambda: self.app.read(self.out), timeout)
-        return parse(text)["exit"]
+        return harness.parse(text)["exit"]
 
 
 class App:
-    def __init__(self, desktop):
+    def __init__(self, desktop, program=PELLMORAN):
         self.desktop = desktop
+        self.program = program
         self.root = tempfile.mkdtemp(prefix="profile-", dir=desktop.tmp)
         self.local = os.path.join(self.root, "local")
         self.folder = os.path.join(self.local, "Pellmoran")
@@ -60,6 +60,11 @@ class App:
         with open(self.path(name), "wb") as f:
             f.write(data)
 
+    def write_rulebook(self, data):
+        """`data` in force from the start: as rules.yaml and as the last good rulebook."""
+        self.write("last-good.yaml", data)
+        self.write("rules.yaml", data)
+
     def bytes_of(self, name):
         with open(self.path(name), "rb") as f:
             return f.read()
@@ -71,38 +76,51 @@ class App:
         except FileNotFoundError:
             return []
 
-    @staticmethod
-    def read(path):
-        try:
-            with open(path, encoding="utf-8") as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
+    def records(self, count):
+        """The journal's records, once it holds at least `count`."""
+        lines = harness.wait_for(f"{count} journal lines",
+                                 lambda: (j := self.journal()) and len(j) >= count and j)
+        return [json.loads(line) for line in lines]
+
+    read = staticmethod(harness.read_text)
 
     def _out(self):
         self.n += 1
         return os.path.join(self.root, f"answer-{self.n}")
 
-    def start(self, *args):
+    def background(self, *what, probe=APP_PROBE):
+        """The probe doing `what` for the rest of the test; returns the file it answers in and
+        its process."""
         out = self._out()
-        p = subprocess.Popen(["wine", APP_PROBE, harness.to_windows_path(out), "launch",
-                              harness.to_windows_path(self.local),
-                              harness.to_windows_path(PELLMORAN), *args],
+        p = subprocess.Popen(["wine", probe, harness.to_windows_path(out), *what],
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         self.desktop.processes.append(p)
+        return out, p
+
+    def _launch(self, how, args):
+        out, p = self.background(*how, harness.to_windows_path(self.local),
+                                 harness.to_windows_path(self.program), *args)
         return Launch(self, out, p)
+
+    def start(self, *args):
+        return self._launch(["launch"], args)
+
+    def start_with(self, name, value, *args):
+        """Starts the program as start does, with one more environment variable set."""
+        return self._launch(["launch-env", name, value], args)
+
+    def start_tray(self):
+        """Starts the program with --tray and waits until it runs."""
+        launch = self.start("--tray")
+        self.running()
+        return launch
 
     def hold(self, modifiers, key):
         """Another process holding a global shortcut for the rest of the test."""
-        out = self._out()
-        p = subprocess.Popen(["wine", APP_PROBE, harness.to_windows_path(out), "hold",
-                              f"{modifiers:x}", f"{key:x}"],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        self.desktop.processes.append(p)
+        out, _ = self.background("hold", f"{modifiers:x}", f"{key:x}")
         held = harness.wait_for("the other process's shortcut", lambda: self.read(out))
-        assert parse(held)["held"] == "1", held
+        assert harness.parse(held)["held"] == "1", held
 
     def ask(self, *what):
         out = self._out()
@@ -110,7 +128,7 @@ class App:
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, timeout=30).returncode
         text = self.read(out)
-        return parse(text) if rc == 0 and text is not None else None
+        return harness.parse(text) if rc == 0 and text is not None else None
 
     def windows(self):
         return self.ask("windows")
@@ -120,6 +138,78 @@ class App:
         return harness.wait_for("the palette window",
                                 lambda: (w := self.windows()) and w["palettes"] == "1" and w)
 
+    def status_text(self, text, timeout=30):
+        """Waits until the status window says `text`; a timeout names what it said meanwhile."""
+        seen = []
+
+        def says():
+            w = self.windows()
+            if w and (not seen or seen[-1] != w["status_text"]):
+                seen.append(w["status_text"])
+            return w and w["status_text"] == text and w
+        try:
+            return harness.wait_for(f'the status "{text}"', says, timeout=timeout)
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it said {seen}") from None
+
+    def watch_status(self):
+        """A click catcher under the status window's place, armed, which reports the next
+        status; returns the file it answers in."""
+        watch, _ = self.background("overlay")
+        harness.wait_for("the click catcher", lambda: (a := self.read(watch)) and "armed=1" in a)
+        return watch
+
+    def status_shown(self, watch):
+        """The watched status window's answer once it has shown."""
+        answer = harness.wait_for("the status window", lambda: (
+            a := self.read(watch)) and "shown=" in a and a)
+        fields = harness.parse(answer)
+        assert fields["shown"] == "1", fields
+        return fields
+
+    def status_hidden(self, watch, what="the status window hidden"):
+        """The watched status window's answer once it has hidden again."""
+        answer = harness.wait_for(what, lambda: (
+            a := self.read(watch)) and "hidden_ms=" in a and a, timeout=20)
+        return harness.parse(answer)
+
+    def notepad(self):
+        """Notepad's window."""
+        return self.ask("notepad")
+
+    def notepad_in_front(self):
+        return harness.wait_for("Notepad in the foreground", lambda: (
+            n := self.ask("notepad", "activate")) and n["foreground"] == "Notepad" and n)
+
+    def zoomed(self, want):
+        """Waits until Notepad is maximized ("1") or not ("0")."""
+        return harness.wait_for(f"Notepad {'maximized' if want == '1' else 'restored'}",
+                                lambda: (n := self.notepad()) and n["zoomed"] == want and n)
+
+    def menu_open(self):
+        m = self.ask("menu")
+        return m is not None and m["menus"] == "1"
+
+    def menu_shown(self):
+        harness.wait_for("the Options menu", self.menu_open)
+
+    def menu_closed(self):
+        harness.wait_for("the Options menu to close", lambda: (
+            m := self.ask("menu")) and m["menus"] == "0")
+
+    def box(self):
+        return self.ask("box")
+
+    def box_shown(self, what="a message box"):
+        """The open message box: its text, line feeds escaped, and where its buttons are."""
+        return harness.wait_for(what, lambda: (b := self.box()) and b["boxes"] == "1" and b)
+
+    def box_text(self, what="a message box"):
+        return self.box_shown(what)["text"].replace("\\n", "\n")
+
+    def box_closed(self):
+        harness.wait_for("the box to close", lambda: (b := self.box()) and b["boxes"] == "0")
+
     def post(self, message, wparam=0):
         answer = self.ask("post", f"{message:x}", str(wparam))
         assert answer and answer["posted"] == "1", answer
@@ -128,10 +218,23 @@ class App:
         return self.ask("free", f"{modifiers:x}", f"{key:x}")["free"] == "1"
 
     def processes(self):
-        return int(self.ask("count", "pellmoran.exe")["count"])
+        return int(self.ask("count", os.path.basename(self.program))["count"])
+
+    def ended(self):
+        """Waits until no process of the program is left."""
+        harness.wait_for("every process of the program to end", lambda: not self.processes())
 
     def exit(self, launch):
         """The palette window's own way out of the loop, until the Options menu has Exit."""
         self.post(WM_QUIT)
         status = launch.exit_status()
         assert status == "0", status
+
+
+def over_notepad(desktop, rulebook):
+    """Notepad started, then the program in the tray with `rulebook` in force; returns the app
+    and its launch."""
+    desktop.start("notepad")
+    app = App(desktop)
+    app.write_rulebook(rulebook)
+    return app, app.start_tray()

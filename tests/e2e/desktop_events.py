@@ -1,10 +1,6 @@
 """Display and session events that arrive while a rule runs: a rule shortcut snaps a fixture
 window that keeps its size, so the run is still verifying when the probe posts the event to the
 palette window; the run ends cancelled with the paused text, and commands stay paused."""
-import json
-import os
-import subprocess
-
 import desktop_app
 import harness
 
@@ -13,49 +9,37 @@ rules:
   - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Alt+L}
 """
 
-FIXTURE = os.path.join(harness.BINARY, "tests", "windows", "target_fixture.exe")
-
 
 def run_with_event(d, message, wparam):
     app = desktop_app.App(d)
-    app.write("last-good.yaml", RULEBOOK)
-    app.write("rules.yaml", RULEBOOK)
-    launch = app.start("--tray")
-    app.running()
+    app.write_rulebook(RULEBOOK)
+    launch = app.start_tray()
     d.focus()
 
-    out = app._out()
-    p = subprocess.Popen(["wine", desktop_app.APP_PROBE, harness.to_windows_path(out),
-                          "post-during-run", f"{message:x}", str(wparam)],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-    d.processes.append(p)
+    out, _ = app.background("post-during-run", f"{message:x}", str(wparam))
     harness.wait_for("the fixture in front", lambda: (a := app.read(out)) and "armed=1" in a)
     d.keys("ctrl+alt+l")
     answer = harness.wait_for("the event posted during the run",
                               lambda: (a := app.read(out)) and "posted=" in a and a)
     assert "posted=1" in answer, answer
 
-    lines = harness.wait_for("the run's journal line", lambda: (j := app.journal()) and j)
-    records = [json.loads(line) for line in lines]
+    records = app.records(1)
     assert len(records) == 1, records
     r = records[0]
     assert (r["action"], r["trigger"], r["outcome"]) == ("snap_left", "shortcut", "cancelled"), r
     assert r["dispatch_us"] is not None, r
-    harness.wait_for("the paused end of the run", lambda: (
-        w := app.windows()) and w["status_text"] == "Paused. Resume from the tray")
+    app.status_text("Paused. Resume from the tray")
 
     # Commands stay paused: the next press runs nothing.
     d.keys("ctrl+alt+l")
-    harness.wait_for("the paused refusal", lambda: (
-        w := app.windows()) and w["status_text"] == "Paused. Resume in Options")
+    app.status_text("Paused. Resume in Options")
     assert len(app.journal()) == 1
     app.exit(launch)
 
 
 def test():
     with harness.Desktop() as d:
-        d.start(FIXTURE, "clamped")
+        d.start(desktop_app.FIXTURE, "clamped")
         run_with_event(d, desktop_app.WM_WTSSESSION_CHANGE, desktop_app.WTS_SESSION_LOCK)
         run_with_event(d, desktop_app.WM_DISPLAYCHANGE, 0)
 

@@ -31,12 +31,11 @@ def test():
         assert not os.path.exists(app.path("last-good.yaml"))
 
         app.exit(first)
-        harness.wait_for("every process of the program to end", lambda: app.processes() == 0)
+        app.ended()
         assert app.shortcut_free(MOD_CONTROL, VK_SPACE)
         assert app.windows()["palettes"] == "0"
 
-        again = app.start("--tray")
-        app.running()
+        again = app.start_tray()
         assert not app.shortcut_free(MOD_CONTROL, VK_SPACE)
         app.exit(again)
 
@@ -44,8 +43,7 @@ def test():
         edited = desktop_app.App(d)
         own = b"version: 1\nrules: [not a rule\n"
         edited.write("rules.yaml", own)
-        start = edited.start("--tray")
-        edited.running()
+        start = edited.start_tray()
         assert edited.bytes_of("rules.yaml") == own
         assert not os.path.exists(edited.path("last-good.yaml"))
         edited.exit(start)

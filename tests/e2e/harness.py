@@ -28,6 +28,38 @@ def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, **kw)
 
 
+def xdotool(*args):
+    r = run(["xdotool", *args])
+    assert r.returncode == 0, r.stderr
+
+
+def read_text(path):
+    """A probe's answer file, or None while there is none."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def write_whole(path, data, part_suffix=".part"):
+    """Writes `data` beside `path` and renames it over, so that a reader never sees it half
+    written."""
+    part = path + part_suffix
+    with open(part, "wb") as f:
+        f.write(data)
+    os.replace(part, path)
+
+
+def parse(text):
+    """A probe's answer, one key=value a line, as a dict of strings."""
+    answer = {}
+    for line in text.splitlines():
+        key, _, value = line.partition("=")
+        answer[key] = value
+    return answer
+
+
 def quiet(args):
     """Runs a command whose children may outlive it (wineserver daemonizes): no pipes."""
     return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -84,12 +116,15 @@ class Desktop:
         return win
 
     def keys(self, *chords):
-        r = run(["xdotool", "key", "--delay", "30", *chords])
-        assert r.returncode == 0, r.stderr
+        xdotool("key", "--delay", "30", *chords)
 
     def type(self, text):
-        r = run(["xdotool", "type", "--delay", "30", text])
-        assert r.returncode == 0, r.stderr
+        xdotool("type", "--delay", "30", text)
+
+    def click(self, x, y, button=1):
+        """A click at (x, y) in the desktop, given X's focus first as a user's pointer would."""
+        win = self.focus()
+        xdotool("mousemove", "--window", win, str(x), str(y), "click", str(button))
 
     def probe(self, *what):
         """Runs e2e_probe inside the desktop; returns its answer, or None when it failed."""

@@ -6,14 +6,13 @@ import json
 import os
 import tempfile
 
+import desktop_app
 import harness
 
 PROBE = os.path.join(harness.BINARY, "tests", "e2e", "e2e_executor_probe.exe")
 NEXT_TAB = 0
 # The modifier wait of the chord step, in microseconds.
 MODIFIER_RELEASE_TIMEOUT_US = 750_000
-RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
-               "dispatch_us", "elapsed_us"]
 
 
 class Probe:
@@ -26,18 +25,11 @@ class Probe:
         assert ready == "ok", ready
 
     def _read(self, name):
-        try:
-            with open(os.path.join(self.dir, name), encoding="utf-8") as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
+        return harness.read_text(os.path.join(self.dir, name))
 
     def send(self, command):
         self.n += 1
-        path = os.path.join(self.dir, f"cmd-{self.n}")
-        with open(path + ".part", "w", encoding="utf-8") as f:
-            f.write(command)
-        os.replace(path + ".part", path)
+        harness.write_whole(os.path.join(self.dir, f"cmd-{self.n}"), command.encode("utf-8"))
         return self.n
 
     def progress(self, n):
@@ -48,23 +40,14 @@ class Probe:
         return shift == "shift=1"
 
     def answer(self, n):
-        text = harness.wait_for("the run's final message", lambda: self._read(f"out-{n}"))
-        answer = {}
-        for line in text.splitlines():
-            key, _, value = line.partition("=")
-            answer[key] = value
-        return answer
-
-
-def xdotool(*args):
-    r = harness.run(["xdotool", *args])
-    assert r.returncode == 0, r.stderr
+        return harness.parse(harness.wait_for("the run's final message",
+                                              lambda: self._read(f"out-{n}")))
 
 
 def record(answer, outcome, dispatched):
     line = answer["journal"]
     rec = json.loads(line)
-    assert list(rec) == RECORD_KEYS, line
+    assert list(rec) == desktop_app.RECORD_KEYS, line
     assert (rec["rule"], rec["step"], rec["action"], rec["trigger"], rec["outcome"]) == \
         ("edge.next-tab", 1, "next_tab", "shortcut", outcome), line
     assert (rec["dispatch_us"] is not None) == dispatched, line
@@ -80,13 +63,13 @@ def test():
         d.focus()
 
         # Held for longer than the wait: refused once the wait has run out, nothing sent.
-        xdotool("keydown", "shift")
+        harness.xdotool("keydown", "shift")
         try:
             n = probe.send(f"run {NEXT_TAB}")
             assert probe.progress(n), "Shift was not down as the step began"
             answer = probe.answer(n)
         finally:
-            xdotool("keyup", "shift")
+            harness.xdotool("keyup", "shift")
         assert (answer["final"], answer["urgent"]) == \
             ("Release modifier keys and try again", "1"), answer
         assert answer["title"] == "Tab 1 - Fixture", answer
@@ -95,12 +78,12 @@ def test():
         print(f"figure: Shift held: refused with elapsed_us {rec['elapsed_us']}")
 
         # Released within the wait: the chord goes out and the next tab is selected.
-        xdotool("keydown", "shift")
+        harness.xdotool("keydown", "shift")
         try:
             n = probe.send(f"run {NEXT_TAB}")
             assert probe.progress(n), "Shift was not down as the step began"
         finally:
-            xdotool("keyup", "shift")
+            harness.xdotool("keyup", "shift")
         answer = probe.answer(n)
         assert (answer["final"], answer["urgent"]) == ("Done    /    next tab", "0"), answer
         assert answer["title"] == "Tab 2 - Fixture", answer

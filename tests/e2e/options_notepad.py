@@ -10,20 +10,18 @@ def test():
     with harness.Desktop() as d:
         app = desktop_app.App(d)
         # A SystemRoot that names a folder without Notepad: the program must not follow it.
-        launch = tray_driver.start_with(app, "SystemRoot", harness.to_windows_path(app.root),
-                                        "--tray")
+        launch = app.start_with("SystemRoot", harness.to_windows_path(app.root), "--tray")
         app.running()
 
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Edit rules and shortcuts")
         notepad = harness.wait_for("Notepad on rules.yaml", lambda: (
-            n := app.ask("notepad")) and "rules.yaml" in n.get("title", "") and n)
+            n := app.notepad()) and "rules.yaml" in n.get("title", "") and n)
         assert notepad["image"].lower().endswith("\\system32\\notepad.exe"), notepad
 
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Open local history")
-        harness.wait_for('the status "No local history yet"', lambda: (
-            w := app.windows()) and w["status_text"] == "No local history yet")
+        app.status_text("No local history yet")
 
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran")

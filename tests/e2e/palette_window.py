@@ -8,9 +8,6 @@ after its time; a row chosen with Down runs on Enter; a click in the Options cor
 and once it is dismissed Esc closes the palette and gives Notepad the foreground back.
 Screenshots of the open palette and of the overlay are saved; the palette's shows the accent
 colour in its header and around its search field."""
-import json
-import subprocess
-
 import desktop_app
 import harness
 import palette_pixels as px
@@ -62,23 +59,12 @@ def shown_with_rows(app, rows):
         raise AssertionError(f"{e}; last seen {seen.get('last')}") from None
 
 
-def notepad_in_front(app):
-    return harness.wait_for("Notepad in the foreground", lambda: (
-        n := app.ask("notepad", "activate")) and n["foreground"] == "Notepad" and n)
-
-
 def open_palette(d, app):
-    notepad_in_front(app)
+    app.notepad_in_front()
     d.keys("ctrl+space")
     return harness.wait_for("the palette in front", lambda: (
         p := palette(app)) and p["visible"] == "1" and p["foreground"] == "Pellmoran.Palette.1"
         and p)
-
-
-def records(app, count):
-    lines = harness.wait_for(f"{count} journal lines",
-                             lambda: (j := app.journal()) and len(j) >= count and j)
-    return [json.loads(line) for line in lines]
 
 
 def check_open_palette(d, p):
@@ -108,25 +94,7 @@ STATUS = ((WORK[0] + WORK[2] - 496) // 2, WORK[3] - 40 - 52, (WORK[0] + WORK[2] 
           WORK[3] - 40)
 
 
-def watch_overlay(d, app):
-    """A click catcher under the status window's place, armed, which reports the next status."""
-    watch = app._out()
-    d.processes.append(subprocess.Popen(
-        ["wine", desktop_app.APP_PROBE, harness.to_windows_path(watch), "overlay"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    harness.wait_for("the click catcher", lambda: (a := app.read(watch)) and "armed=1" in a)
-    return watch
-
-
-def overlay_shown(app, watch):
-    answer = harness.wait_for("the status window", lambda: (
-        a := app.read(watch)) and "shown=" in a and a)
-    fields = desktop_app.parse(answer)
-    assert fields["shown"] == "1", fields
-    return fields
-
-
-def check_overlay(d, watch, fields):
+def check_overlay(d, app, watch, fields):
     """The run's text in the status window: placed at the bottom of the work area, click-through,
     hidden after its time."""
     assert fields["text"] == "Done    /    maximize", fields
@@ -136,12 +104,9 @@ def check_overlay(d, watch, fields):
 
     origin = px.desktop_origin(d)
     centre = ((STATUS[0] + STATUS[2]) // 2, (STATUS[1] + STATUS[3]) // 2)
-    r = harness.run(["xdotool", "mousemove", str(centre[0] + origin[0]),
-                     str(centre[1] + origin[1]), "click", "1"])
-    assert r.returncode == 0, r.stderr
-    answer = harness.wait_for("the click below the status window", lambda: (
-        a := desktop_app.App.read(watch)) and "hidden_ms=" in a and a, timeout=20)
-    fields = desktop_app.parse(answer)
+    harness.xdotool("mousemove", str(centre[0] + origin[0]), str(centre[1] + origin[1]),
+                    "click", "1")
+    fields = app.status_hidden(watch, "the click below the status window")
     assert fields.get("clicked") == f"{centre[0]},{centre[1]}", fields
     assert int(fields["click_ms"]) < int(fields["hidden_ms"]), fields
     # Shown for 2.4 s from the moment it appeared, not the 4.4 s of an urgent message.
@@ -162,16 +127,11 @@ def check_overlay_picture(d, fields):
 
 def test():
     with harness.Desktop() as d:
-        d.start("notepad")
-        app = desktop_app.App(d)
-        app.write("last-good.yaml", RULEBOOK)
-        app.write("rules.yaml", RULEBOOK)
-        launch = app.start("--tray")
-        app.running()
+        app, launch = desktop_app.over_notepad(d, RULEBOOK)
         d.focus()
-        notepad_in_front(app)
+        app.notepad_in_front()
 
-        watch = watch_overlay(d, app)
+        watch = app.watch_status()
         p = open_palette(d, app)
         assert rows_of(p) == ["Maximize   Window", "Minimize   Window", "Restore   Ctrl+Alt+R",
                               "Tidy up   3 steps"], p
@@ -188,25 +148,25 @@ def test():
         assert p["edit_text"] == "maximize", p
 
         d.keys("Return")
-        check_overlay(d, watch, overlay_shown(app, watch))
-        assert app.ask("notepad")["zoomed"] == "1"
+        check_overlay(d, app, watch, app.status_shown(watch))
+        assert app.notepad()["zoomed"] == "1"
         assert palette(app)["visible"] == "0"
-        r = records(app, 1)
+        r = app.records(1)
         assert len(r) == 1, r
         assert (r[0]["action"], r[0]["trigger"], r[0]["outcome"]) == (
             "maximize", "palette", "verified"), r
 
         # "rest" routes to no rule, but the row chosen with Down runs on Enter.
-        watch = watch_overlay(d, app)
+        watch = app.watch_status()
         open_palette(d, app)
         d.type("rest")
         shown_with_rows(app, ["Restore   Ctrl+Alt+R"])
         d.keys("Down")
         harness.wait_for("the row selected", lambda: palette(app)["selection"] == "0")
         d.keys("Return")
-        check_overlay_picture(d, overlay_shown(app, watch))
-        harness.wait_for("Notepad restored", lambda: app.ask("notepad")["zoomed"] == "0")
-        r = records(app, 2)
+        check_overlay_picture(d, app.status_shown(watch))
+        app.zoomed("0")
+        r = app.records(2)
         assert (r[1]["action"], r[1]["trigger"], r[1]["outcome"]) == (
             "restore", "palette", "verified"), r
 
@@ -214,9 +174,8 @@ def test():
         p = open_palette(d, app)
         r = rect(p["rect"])
         origin = px.desktop_origin(d)
-        click = harness.run(["xdotool", "mousemove", str(r[0] + 520 + origin[0]),
-                             str(r[1] + 28 + origin[1]), "click", "1"])
-        assert click.returncode == 0, click.stderr
+        harness.xdotool("mousemove", str(r[0] + 520 + origin[0]), str(r[1] + 28 + origin[1]),
+                        "click", "1")
         harness.wait_for("the Options menu", lambda: palette(app)["menus"] == "1")
         d.keys("Escape")
         # Dismissed, the menu leaves the palette open with the edit box focused; Esc then closes

@@ -11,8 +11,7 @@ BROWSER_CLASS = "Chrome_WidgetWin_1"
 
 def next_tab(d, program):
     road = road_support.fresh(d, program)
-    launch = road.start("--tray")
-    road.running()
+    launch = road.start_tray()
     d.focus()
     before = road.in_front(BROWSER_CLASS)["title"]
     road_support.palette_command(road, "next tab")

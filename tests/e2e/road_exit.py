@@ -19,22 +19,20 @@ def test():
     with harness.Desktop() as d:
         d.start("notepad")
         road = road_support.fresh(d, rulebook=RULEBOOK)
-        launch = road.start("--tray")
-        road.running()
+        launch = road.start_tray()
         for shortcut in SHORTCUTS:
             assert not road.shortcut_free(*shortcut), shortcut
         d.focus()
         road.in_front("Notepad")
         d.keys("ctrl+alt+m")
-        harness.wait_for("Notepad maximized",
-                         lambda: (w := road.window("Notepad")) and w["zoomed"] == "1")
+        road.zoomed("1")
         r = road.records(1)[0]
         assert (r["rule"], r["trigger"], r["outcome"]) == ("big", "shortcut", "verified"), r
         assert road.processes(), "the program is not running"
 
         road.choose_last_from_tray()
         assert launch.exit_status() == "0"
-        harness.wait_for("every process of the program to end", lambda: not road.processes())
+        road.ended()
         harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))
         for shortcut in SHORTCUTS:
             assert road.shortcut_free(*shortcut), shortcut

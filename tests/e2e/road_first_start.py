@@ -31,7 +31,7 @@ def test():
         assert len(road.processes()) == 2
 
         road.exit(launch)
-        harness.wait_for("every process of the program to end", lambda: not road.processes())
+        road.ended()
         harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))
 
 

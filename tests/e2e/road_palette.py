@@ -10,15 +10,13 @@ def test():
     with harness.Desktop() as d:
         d.start("notepad")
         road = road_support.fresh(d)
-        launch = road.start("--tray")
-        road.running()
+        launch = road.start_tray()
         d.focus()
         road.in_front("Notepad")
-        assert road.window("Notepad")["zoomed"] == "0"
+        assert road.notepad()["zoomed"] == "0"
 
         road_support.palette_command(road, "maximize")
-        harness.wait_for("Notepad maximized",
-                         lambda: (w := road.window("Notepad")) and w["zoomed"] == "1")
+        road.zoomed("1")
         road.status_text("Done    /    maximize")
         records = road.records(1)
         assert len(records) == 1, records

@@ -11,8 +11,6 @@
 //                                    front, the window is put in front first
 //   road_probe OUT palette           the palette: visible, text (its edit box), rows (its list)
 //   road_probe OUT menus             menus=N, then menu.K=l,t,r,b for each visible popup menu
-//   road_probe OUT boxes             boxes=N, then box.K=the text of each visible message box,
-//                                    its line feeds written as \n
 //   road_probe OUT processes NAME    count=N, then proc.K=pid,parent,working set,peak (bytes)
 //                                    for every process with that image name
 //   road_probe OUT startup PROFILE EXE [ARG...]
@@ -146,43 +144,6 @@ std::string menus_report() {
   return "menus=" + std::to_string(menus.count) + "\n" + menus.lines;
 }
 
-BOOL CALLBACK add_static_text(HWND w, LPARAM data) {
-  auto* text = reinterpret_cast<std::string*>(data);
-  if (class_of(w) != "Static") return TRUE;
-  const std::string piece = window_text(w);
-  if (!piece.empty()) *text += piece;
-  return TRUE;
-}
-
-struct Boxes {
-  int count = 0;
-  std::string lines;
-};
-
-BOOL CALLBACK add_box(HWND w, LPARAM data) {
-  auto* boxes = reinterpret_cast<Boxes*>(data);
-  if (class_of(w) != "#32770" || !IsWindowVisible(w)) return TRUE;
-  std::string text;
-  EnumChildWindows(w, add_static_text, reinterpret_cast<LPARAM>(&text));
-  std::string escaped;
-  for (const char c : text) {
-    if (c == '\n') {
-      escaped += "\\n";
-    } else if (c != '\r') {
-      escaped += c;
-    }
-  }
-  boxes->lines += "box." + std::to_string(boxes->count) + "=" + escaped + "\n";
-  ++boxes->count;
-  return TRUE;
-}
-
-std::string boxes_report() {
-  Boxes boxes;
-  EnumWindows(add_box, reinterpret_cast<LPARAM>(&boxes));
-  return "boxes=" + std::to_string(boxes.count) + "\n" + boxes.lines;
-}
-
 std::string processes_report(const wchar_t* name) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return {};
@@ -294,8 +255,6 @@ int wmain(int argc, wchar_t** argv) {
     answer = palette_report();
   } else if (what == L"menus") {
     answer = menus_report();
-  } else if (what == L"boxes") {
-    answer = boxes_report();
   } else if (what == L"processes" && argc >= 4) {
     answer = processes_report(argv[3]);
     if (answer.empty()) return 1;

@@ -5,6 +5,7 @@ to the left half of the screen, verified."""
 import desktop_app
 import harness
 import road_support
+import tray_driver
 from desktop_app import MOD_ALT, MOD_CONTROL
 
 NEW_RULE = b"""  - id: notepad.left
@@ -20,23 +21,17 @@ def test():
     with harness.Desktop() as d:
         d.start("notepad")
         road = road_support.fresh(d)
-        launch = road.start("--tray")
-        road.running()
+        launch = road.start_tray()
         assert road.bytes_of("rules.yaml") == desktop_app.starter_rulebook()
         assert road.shortcut_free(MOD_CONTROL | MOD_ALT, ord("L"))
 
         edited = desktop_app.starter_rulebook() + NEW_RULE
         road.write("rules.yaml", edited)
-        boxes = harness.wait_for("the approval box", lambda: (
-            b := road.look("boxes")) and b["boxes"] == "1" and b)
-        text = boxes["box.0"]
-        assert text.startswith("Enable these global shortcuts?  (1 of 1)\\n\\n"
+        text = road.box_text("the approval box")
+        assert text.startswith("Enable these global shortcuts?  (1 of 1)\n\n"
                                "Ctrl+Alt+L   notepad.left   "), text
-        assert text.endswith("\\n\\nAll groups must be approved to apply this rulebook."), text
-        d.focus()
-        d.keys("y")
-        harness.wait_for("the approval box to close", lambda: (
-            b := road.look("boxes")) and b["boxes"] == "0")
+        assert text.endswith("\n\nAll groups must be approved to apply this rulebook."), text
+        tray_driver.answer(d, road, "y")
         harness.wait_for("last-good.yaml", lambda: road.read(road.path("last-good.yaml")))
         assert road.bytes_of("last-good.yaml") == edited
         assert not road.shortcut_free(MOD_CONTROL | MOD_ALT, ord("L"))
@@ -44,7 +39,7 @@ def test():
         road.in_front("Notepad")
         d.keys("ctrl+alt+l")
         harness.wait_for("Notepad on the left half",
-                         lambda: (w := road.window("Notepad")) and w["rect"] == LEFT_HALF)
+                         lambda: (w := road.notepad()) and w["rect"] == LEFT_HALF)
         r = road.records(1)[0]
         assert (r["rule"], r["action"], r["trigger"], r["outcome"]) == \
             ("notepad.left", "snap_left", "shortcut", "verified"), r

@@ -5,8 +5,7 @@ keeps its size (so the run is still verifying when the keys come): one Esc stops
 run ended), so that the next shortcut is refused; Resume commands in the Options menu (opened
 from the palette with Ctrl+comma, its second item reached with the keys a user presses) ends the
 pause, and the next command runs and verifies."""
-import subprocess
-
+import desktop_app
 import harness
 import road_support
 
@@ -21,19 +20,14 @@ def run_stopped_by(road, *keys):
     """Snaps the clamped fixture with the rule shortcut and presses `keys` (xdotool key's
     arguments) once the window action has reached it; returns the run's journal record."""
     d = road.desktop
-    out = road._out()
-    p = subprocess.Popen(["wine", road_support.ROAD_PROBE, harness.to_windows_path(out),
-                          "await-resize"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                         stderr=subprocess.DEVNULL)
-    d.processes.append(p)
+    out, _ = road.background("await-resize", probe=road_support.ROAD_PROBE)
     harness.wait_for("the fixture in front", lambda: (a := road.read(out)) and "armed=1" in a)
     count = len(road.journal())
     d.keys("ctrl+alt+l")
     answer = harness.wait_for("the window action to reach the fixture",
                               lambda: (a := road.read(out)) and "resized=" in a and a)
     assert "resized=1" in answer, answer
-    pressed = harness.run(["xdotool", "key", *keys])
-    assert pressed.returncode == 0, pressed.stderr
+    harness.xdotool("key", *keys)
     r = road.records(count + 1)[count]
     assert (r["rule"], r["trigger"], r["outcome"]) == ("left", "shortcut", "cancelled"), r
     return r
@@ -42,10 +36,9 @@ def run_stopped_by(road, *keys):
 def test():
     with harness.Desktop() as d:
         d.start("notepad")
-        d.start(road_support.FIXTURE, "clamped")
+        d.start(desktop_app.FIXTURE, "clamped")
         road = road_support.fresh(d, rulebook=RULEBOOK)
-        launch = road.start("--tray")
-        road.running()
+        launch = road.start_tray()
         d.focus()
 
         run_stopped_by(road, "Escape")
@@ -61,7 +54,7 @@ def test():
         road.in_front("Notepad")
         d.keys("ctrl+alt+m")
         road.status_text("Paused. Resume in Options")
-        assert road.window("Notepad")["zoomed"] == "0"
+        assert road.notepad()["zoomed"] == "0"
         assert len(road.journal()) == 2
 
         # Resume is the menu's second item (the first opens the palette).
@@ -69,8 +62,7 @@ def test():
         road.status_text("Ready")
         road.in_front("Notepad")
         d.keys("ctrl+alt+m")
-        harness.wait_for("Notepad maximized",
-                         lambda: (w := road.window("Notepad")) and w["zoomed"] == "1")
+        road.zoomed("1")
         r = road.records(3)[2]
         assert (r["rule"], r["trigger"], r["outcome"]) == ("big", "shortcut", "verified"), r
         road.exit(launch)

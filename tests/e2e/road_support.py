@@ -1,8 +1,8 @@
 """What the road tests share: the program (the product, or its test build whose workers read
 standard controls) started from a fresh profile, the road probe's view of the tray, the windows
 and the processes, the tray icon clicked and the Options menu worked with keys as a user does,
-and the checker run over the profile."""
-import json
+and the checker run over the profile. What the app probe reads, the menus and boxes among it,
+comes from desktop_app."""
 import os
 import subprocess
 
@@ -11,30 +11,15 @@ import harness
 
 ROAD_PROBE = os.path.join(harness.BINARY, "tests", "e2e", "e2e_road_probe.exe")
 TEST_BUILD = os.path.join(harness.BINARY, "tests", "windows", "app", "pellmoran-controls.exe")
-CHECKER = os.path.join(harness.BINARY, "src", "bin", "pellmoran-check", "pellmoran-check.exe")
-FIXTURE = os.path.join(harness.BINARY, "tests", "windows", "target_fixture.exe")
 BROWSER = r"C:\Program Files (x86)\Microsoft\Edge\Application\msedge.exe"
-RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
-               "dispatch_us", "elapsed_us"]
 
 
 class Road(desktop_app.App):
     """One profile of its own and one program image; the app probe and the road probe read it."""
 
     def __init__(self, desktop, program=desktop_app.PELLMORAN):
-        super().__init__(desktop)
-        self.program = program
+        super().__init__(desktop, program)
         self.image = os.path.basename(program)
-
-    def start(self, *args):
-        out = self._out()
-        p = subprocess.Popen(["wine", desktop_app.APP_PROBE, harness.to_windows_path(out),
-                              "launch", harness.to_windows_path(self.local),
-                              harness.to_windows_path(self.program), *args],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        self.desktop.processes.append(p)
-        return desktop_app.Launch(self, out, p)
 
     def look(self, *what):
         """The road probe's answer, or None when it failed."""
@@ -46,7 +31,7 @@ class Road(desktop_app.App):
         except subprocess.TimeoutExpired:
             return None
         text = self.read(out)
-        return desktop_app.parse(text) if rc == 0 and text is not None else None
+        return harness.parse(text) if rc == 0 and text is not None else None
 
     def processes(self):
         """(pid, parent, working set, peak working set) of each process of the program's image."""
@@ -62,18 +47,9 @@ class Road(desktop_app.App):
         return harness.wait_for(f"a window of class {cls} in the foreground", lambda: (
             w := self.window(cls, front=True)) and w["foreground"] == cls and w)
 
-    def status_text(self, text, timeout=30):
-        seen = []
-
-        def says():
-            w = self.windows()
-            if w and (not seen or seen[-1] != w["status_text"]):
-                seen.append(w["status_text"])
-            return w and w["status_text"] == text and w
-        try:
-            return harness.wait_for(f'the overlay saying "{text}"', says, timeout=timeout)
-        except AssertionError as e:
-            raise AssertionError(f"{e}; it said {seen}") from None
+    def notepad(self):
+        """Notepad's window as the road probe finds it."""
+        return self.window("Notepad")
 
     def tray_icons(self, raise_tray=False):
         """The centre of each tray icon, and whether a click there reaches it."""
@@ -90,10 +66,6 @@ class Road(desktop_app.App):
             return None
         return tuple(int(v) for v in m["menu.0"].split(","))
 
-    def menu_closed(self):
-        harness.wait_for("the Options menu to close", lambda: (
-            m := self.look("menus")) and m["menus"] == "0")
-
     def tray_menu(self):
         """Right-clicks the program's tray icon; returns the Options menu's rectangle. The tray
         is raised first: on Windows the taskbar stays above the windows, Wine's tray does not."""
@@ -101,38 +73,30 @@ class Road(desktop_app.App):
             i := self.tray_icons(raise_tray=True)) and all(hit for *_, hit in i) and i)
         assert len(icons) == 1, icons
         x, y, _ = icons[0]
-        win = self.desktop.focus()
-        r = harness.run(["xdotool", "mousemove", "--window", win, str(x), str(y), "click", "3"])
-        assert r.returncode == 0, r.stderr
+        self.desktop.click(x, y, button=3)
         return harness.wait_for("the Options menu", self.menu)
 
     def choose_last_from_tray(self):
         """Clicks the last item of the tray icon's Options menu, as a user does with the mouse."""
         left, _, _, bottom = self.tray_menu()
-        win = self.desktop.focus()
         # Inside the last item, whatever the item height: above the menu's lower border.
-        r = harness.run(["xdotool", "mousemove", "--window", win, str(left + 24),
-                         str(bottom - 8), "click", "1"])
-        assert r.returncode == 0, r.stderr
+        self.desktop.click(left + 24, bottom - 8)
         self.menu_closed()
 
     def options_from_palette(self, *keys):
         """Opens the palette, opens Options from it with Ctrl+comma and works the menu with
         `keys`."""
-        self.desktop.keys("ctrl+space")
-        harness.wait_for("the palette", lambda: (
-            w := self.windows()) and w["palette_visible"] == "1")
+        open_palette(self)
         self.desktop.keys("ctrl+comma")
-        harness.wait_for("the Options menu", self.menu)
+        self.menu_shown()
         self.desktop.keys(*keys)
         self.menu_closed()
 
     def records(self, count):
-        lines = harness.wait_for(f"{count} journal lines",
-                                 lambda: (j := self.journal()) and len(j) >= count and j)
-        records = [json.loads(line) for line in lines]
+        """As App.records, each record holding exactly the journal's keys in their order."""
+        records = super().records(count)
         for r in records:
-            assert list(r) == RECORD_KEYS, r
+            assert list(r) == desktop_app.RECORD_KEYS, r
         return records
 
     def check(self, *args):
@@ -141,8 +105,8 @@ class Road(desktop_app.App):
         self.n += 1
         with open(out, "wb") as f:
             # A file, not a pipe: a Wine service the checker starts would hold a pipe open.
-            rc = subprocess.run(["wine", CHECKER, *args], stdin=subprocess.DEVNULL, stdout=f,
-                                stderr=subprocess.DEVNULL, timeout=60).returncode
+            rc = subprocess.run(["wine", desktop_app.CHECKER, *args], stdin=subprocess.DEVNULL,
+                                stdout=f, stderr=subprocess.DEVNULL, timeout=60).returncode
         with open(out, encoding="utf-8") as f:
             return rc, f.read().replace("\r\n", "\n")
 
@@ -154,14 +118,18 @@ def fresh(desktop, program=desktop_app.PELLMORAN, rulebook=None):
     """A road on a fresh profile; with `rulebook`, that text as both rules.yaml and last-good."""
     road = Road(desktop, program)
     if rulebook is not None:
-        road.write("last-good.yaml", rulebook)
-        road.write("rules.yaml", rulebook)
+        road.write_rulebook(rulebook)
     return road
+
+
+def open_palette(road):
+    """Opens the palette with Ctrl+Space over the foreground window."""
+    road.desktop.keys("ctrl+space")
+    harness.wait_for("the palette", lambda: (w := road.windows()) and w["palette_visible"] == "1")
 
 
 def palette_command(road, text):
     """Opens the palette with Ctrl+Space over the foreground window, types `text`, and Enter."""
-    road.desktop.keys("ctrl+space")
-    harness.wait_for("the palette", lambda: (w := road.windows()) and w["palette_visible"] == "1")
+    open_palette(road)
     road.desktop.type(text)
     road.desktop.keys("Return")

@@ -3,8 +3,6 @@ DejaVu Sans in the prefix (for this test only), a refusal of a rule shortcut sho
 urgent colour and stays 4.4 s, and a run's result shows it in the normal colour and stays 2.4 s,
 neither taking the foreground from Notepad; both pictures, taken from the X server,
 are saved."""
-import subprocess
-
 import desktop_app
 import harness
 import palette_pixels as px
@@ -30,42 +28,28 @@ def map_segoe_ui(on):
 
 
 def shown_status(d, app, keys, picture):
-    watch = app._out()
-    d.processes.append(subprocess.Popen(
-        ["wine", desktop_app.APP_PROBE, harness.to_windows_path(watch), "overlay"],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    harness.wait_for("the click catcher", lambda: (a := app.read(watch)) and "armed=1" in a)
-    harness.wait_for("Notepad in the foreground", lambda: (
-        n := app.ask("notepad", "activate")) and n["foreground"] == "Notepad")
+    watch = app.watch_status()
+    app.notepad_in_front()
     d.keys(keys)
-    answer = harness.wait_for("the status window", lambda: (
-        a := app.read(watch)) and "shown=" in a and a)
-    fields = desktop_app.parse(answer)
-    assert fields["shown"] == "1", fields
+    fields = app.status_shown(watch)
     x = WORK[0] + (WORK[2] - WORK[0] - 496) // 2
     status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
     assert tuple(int(v) for v in fields["rect"].split(",")) == status, fields
     strip = px.status_strip(d, picture, status)
     # Shown over the target without taking the foreground from it.
-    assert app.ask("notepad")["foreground"] == "Notepad"
+    assert app.notepad()["foreground"] == "Notepad"
     assert px.count_near(strip, D2D_BACKGROUND, 3) > len(strip) // 2, (
         "no Direct2D background", sorted(set(strip))[:20])
     assert sum(1 for p in strip if min(p) > 200) > 20, "no white message text"
-    ended = harness.wait_for("the status window hidden", lambda: (
-        a := app.read(watch)) and "hidden_ms=" in a and a, timeout=20)
-    return fields["text"], px.label_colours(strip), int(desktop_app.parse(ended)["hidden_ms"])
+    ended = app.status_hidden(watch)
+    return fields["text"], px.label_colours(strip), int(ended["hidden_ms"])
 
 
 def test():
     with harness.Desktop() as d:
         map_segoe_ui(True)
         try:
-            d.start("notepad")
-            app = desktop_app.App(d)
-            app.write("last-good.yaml", RULEBOOK)
-            app.write("rules.yaml", RULEBOOK)
-            launch = app.start("--tray")
-            app.running()
+            app, launch = desktop_app.over_notepad(d, RULEBOOK)
             d.focus()
 
             # Neither road moves Notepad over the status window's place, where Wine's X picture

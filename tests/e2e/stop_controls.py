@@ -17,31 +17,17 @@ class Probe:
         self.n = 0
         desktop.start(PROBE, harness.to_windows_path(self.dir))
         ready = harness.wait_for("the stop controls to start",
-                                 lambda: self._read(os.path.join(self.dir, "ready")))
+                                 lambda: harness.read_text(os.path.join(self.dir, "ready")))
         assert ready != "failed", "the stop controls could not be installed"
-
-    @staticmethod
-    def _read(path):
-        try:
-            with open(path, encoding="utf-8") as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
 
     def ask(self, command):
         """Sends one command; returns the probe's answer as a dict (numbers as ints)."""
         self.n += 1
-        path = os.path.join(self.dir, f"cmd-{self.n}")
-        with open(path + ".part", "w", encoding="utf-8") as f:
-            f.write(command)
-        os.replace(path + ".part", path)
-        text = harness.wait_for(f"the answer to {command}",
-                                lambda: self._read(os.path.join(self.dir, f"out-{self.n}")))
-        answer = {}
-        for line in text.splitlines():
-            key, _, value = line.partition("=")
-            answer[key] = int(value) if value.lstrip("-").isdigit() else value
-        return answer
+        harness.write_whole(os.path.join(self.dir, f"cmd-{self.n}"), command.encode("utf-8"))
+        text = harness.wait_for(f"the answer to {command}", lambda: harness.read_text(
+            os.path.join(self.dir, f"out-{self.n}")))
+        return {key: int(value) if value.lstrip("-").isdigit() else value
+                for key, value in harness.parse(text).items()}
 
     def state_when(self, what, condition):
         return harness.wait_for(what, lambda: (s := self.ask("state")) and condition(s) and s,
@@ -65,11 +51,6 @@ def expect(state, **want):
     assert got == want, f"expected {want}, got {flags(state)}"
 
 
-def xdotool(*args):
-    r = harness.run(["xdotool", *args])
-    assert r.returncode == 0, r.stderr
-
-
 def test():
     with harness.Desktop() as d:
         probe = Probe(d)
@@ -78,25 +59,25 @@ def test():
 
         # One physical Esc stops the running command and nothing more.
         before = probe.fresh_command()
-        xdotool("key", "Escape")
+        harness.xdotool("key", "Escape")
         s = probe.state_when("the Esc release", lambda s: s["esc_up_physical"] > before["esc_up_physical"])
         expect(s, running=1, stop=1, paused=0, esc_down=0)
 
         # A second press within 500 ms pauses.
         before = probe.fresh_command()
-        xdotool("key", "--delay", "100", "Escape", "Escape")
+        harness.xdotool("key", "--delay", "100", "Escape", "Escape")
         s = probe.state_when("both Esc releases",
                              lambda s: s["esc_up_physical"] >= before["esc_up_physical"] + 2)
         expect(s, running=1, stop=1, paused=1)
 
         # A held Esc repeats key-downs, and still counts as one press.
         before = probe.fresh_command()
-        xdotool("keydown", "Escape")
+        harness.xdotool("keydown", "Escape")
         try:
             probe.state_when("auto-repeated Esc key-downs",
                              lambda s: s["esc_down_physical"] >= before["esc_down_physical"] + 3)
         finally:
-            xdotool("keyup", "Escape")
+            harness.xdotool("keyup", "Escape")
         s = probe.state_when("the Esc release", lambda s: s["esc_up_physical"] > before["esc_up_physical"])
         expect(s, running=1, stop=1, paused=0, esc_down=0)
 
@@ -115,14 +96,14 @@ def test():
         probe.ask("end")
         probe.ask("resume")
         seen = probe.ask("state")["moves_physical"]
-        xdotool("mousemove", "640", "400")
+        harness.xdotool("mousemove", "640", "400")
         s = probe.state_when("the move to the start", lambda s: s["moves_physical"] > seen)
         base_x, base_y = s["last_move_x"] - 640, s["last_move_y"] - 400
         s = probe.fresh_command()
         assert (s["start_x"], s["start_y"]) == (640 + base_x, 400 + base_y), s
 
         def move(x, y):
-            xdotool("mousemove", str(x), str(y))
+            harness.xdotool("mousemove", str(x), str(y))
             return probe.state_when(f"the move to {x},{y}", lambda s: (
                 s["last_move_x"], s["last_move_y"]) == (x + base_x, y + base_y))
 

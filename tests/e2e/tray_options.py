@@ -3,7 +3,6 @@ system tray window (class Shell_TrayWnd) and a right click on it opens the menu;
 "TaskbarCreated" adds a lost icon again; Pause refuses a command and Resume lets it run; "Clear
 history…" answered No keeps the journal and Yes deletes it; Exit ends the program with nothing of
 it left running and its icon gone."""
-import json
 import os
 
 import desktop_app
@@ -17,29 +16,19 @@ rules:
 """
 
 
-def status(app, text):
-    harness.wait_for(f'the status "{text}"',
-                     lambda: (w := app.windows()) and w["status_text"] == text)
-
-
-def notepad_in_front(app):
-    harness.wait_for("Notepad in the foreground", lambda: (
-        n := app.ask("notepad", "activate")) and n["foreground"] == "Notepad")
-
-
-def zoomed(app, want):
-    harness.wait_for(f"Notepad zoomed={want}", lambda: (n := app.ask("notepad")) and
-                     n["zoomed"] == want)
+def toggle_pause_then_press(d, app, status):
+    """Pause or Resume from the tray icon's menu, its `status` shown, then the rule shortcut
+    pressed over Notepad."""
+    tray_driver.right_click_icon(d, app)
+    tray_driver.choose(d, app, "Pause commands")
+    app.status_text(status)
+    app.notepad_in_front()
+    d.keys("ctrl+alt+m")
 
 
 def test():
     with harness.Desktop() as d:
-        d.start("notepad")
-        app = desktop_app.App(d)
-        app.write("last-good.yaml", BOOK)
-        app.write("rules.yaml", BOOK)
-        launch = app.start("--tray")
-        app.running()
+        app, launch = desktop_app.over_notepad(d, BOOK)
 
         # The icon is drawn in the tray, and the menu answers a right click on it; Esc closes it.
         tray_driver.right_click_icon(d, app)
@@ -52,23 +41,15 @@ def test():
         harness.wait_for("the icon again", lambda: tray_driver.tray_icon(app))
 
         # Paused, a shortcut is refused and runs nothing.
-        tray_driver.right_click_icon(d, app)
-        tray_driver.choose(d, app, "Pause commands")
-        status(app, "Paused")
-        notepad_in_front(app)
-        d.keys("ctrl+alt+m")
-        status(app, "Paused. Resume in Options")
-        assert app.ask("notepad")["zoomed"] == "0"
+        toggle_pause_then_press(d, app, "Paused")
+        app.status_text("Paused. Resume in Options")
+        assert app.notepad()["zoomed"] == "0"
         assert app.journal() == []
 
         # Resumed ("Resume commands" holds the same place), it runs and is journaled.
-        tray_driver.right_click_icon(d, app)
-        tray_driver.choose(d, app, "Pause commands")
-        status(app, "Ready")
-        notepad_in_front(app)
-        d.keys("ctrl+alt+m")
-        zoomed(app, "1")
-        record = json.loads(harness.wait_for("a journal line", app.journal)[0])
+        toggle_pause_then_press(d, app, "Ready")
+        app.zoomed("1")
+        record = app.records(1)[0]
         assert record["action"] == "maximize" and record["outcome"] == "verified", record
 
         # Clear history: No keeps the journal; Yes deletes it. (After the menu, Wine's keyboard
@@ -76,7 +57,7 @@ def test():
         for button, kept in (("No", True), ("Yes", False)):
             tray_driver.right_click_icon(d, app)
             tray_driver.choose(d, app, "Clear history")
-            assert tray_driver.wait_box(app) == "Permanently delete local command history?"
+            assert app.box_text() == "Permanently delete local command history?"
             tray_driver.click_button(d, app, button)
             if kept:
                 assert len(app.journal()) == 1
@@ -87,7 +68,7 @@ def test():
         tray_driver.right_click_icon(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran")
         assert launch.exit_status() == "0"
-        harness.wait_for("every process of the program to end", lambda: app.processes() == 0)
+        app.ended()
         harness.wait_for("the icon removed", lambda: tray_driver.tray_empty(app))
         assert app.windows()["palettes"] == "0"
 
