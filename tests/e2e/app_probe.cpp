@@ -4,7 +4,9 @@
 //                                              it and writes exit=N
 //   app_probe OUT windows       the palette (count, visible, pid), the status window (visible,
 //                               text) and the number of visible message boxes
-//   app_probe OUT post MSG WP   posts MSG (hex) with wParam WP (decimal) to the palette window
+//   app_probe OUT post MSG WP [LP]
+//                               posts MSG (hex) with wParam WP and lParam LP (decimal, 0 when
+//                               not given) to the palette window
 //   app_probe OUT launch-env NAME VALUE PROFILE EXE [ARG...]
 //                               the same with the variable NAME set to VALUE as well
 //   app_probe OUT notepad       whether Notepad is maximized, its title and program file, and
@@ -506,7 +508,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!palette) return 1;
     const UINT message = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16));
     const WPARAM w = static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10));
-    const BOOL posted = PostMessageW(palette, message, w, 0);
+    const LPARAM l = argc >= 6 ? static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 10)) : 0;
+    const BOOL posted = PostMessageW(palette, message, w, l);
     return write_answer(out, "posted=" + std::to_string(posted ? 1 : 0) + "\n") ? 0 : 3;
   }
   if (what == L"notepad") {
