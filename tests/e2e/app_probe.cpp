@@ -26,7 +26,8 @@
 //                               hidden_ms=N once it hides again
 //   app_probe OUT box           the desktop program's visible message boxes (count) and the
 //                               first one's caption, text (line feeds written as \n) and
-//                               buttons (button_LABEL=x,y, their centres on the screen)
+//                               buttons (button_LABEL=x,y, their centres on the screen); with
+//                               no palette, the boxes captioned "Pellmoran"
 //   app_probe OUT menu          the number of the desktop program's visible popup menus
 //   app_probe OUT tray          the system tray window (found, visible) and the centre of what
 //                               is drawn in it (icon=1, x, y in screen coordinates)
@@ -340,7 +341,8 @@ std::string box_text(HWND box) {
   return escaped;
 }
 
-// Windows of one class, visible and of the desktop program's process.
+// Windows of one class, visible and of the desktop program's process; before it has a palette
+// (a start that failed), those captioned with the product word.
 struct Boxes {
   int count = 0;
   HWND first = nullptr;
@@ -354,7 +356,8 @@ BOOL CALLBACK find_box(HWND w, LPARAM data) {
   GetClassNameW(w, name, 256);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (std::wcscmp(name, boxes->class_name) == 0 && IsWindowVisible(w) && pid == boxes->pid) {
+  const bool ours = boxes->pid != 0 ? pid == boxes->pid : window_text(w) == "Pellmoran";
+  if (std::wcscmp(name, boxes->class_name) == 0 && IsWindowVisible(w) && ours) {
     if (boxes->count++ == 0) boxes->first = w;
   }
   return TRUE;
