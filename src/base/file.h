@@ -99,8 +99,8 @@ class File {
 [[nodiscard]] std::string join_path(std::string_view folder, std::string_view name);
 
 // Whether `path` names the same place whatever the current folder and drive are: on Windows a
-// drive letter, a colon and a slash ("C:\\", "C:/") or two leading slashes (a network share or a
-// device path); elsewhere a leading "/".
+// drive letter, a colon and either slash (C:\Users, C:/Users) or two leading slashes (a network
+// share or a device path); elsewhere a leading "/".
 [[nodiscard]] bool is_absolute_path(std::string_view path) noexcept;
 
 // Creates or truncates `path` and writes `bytes` to it.
