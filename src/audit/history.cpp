@@ -95,7 +95,7 @@ IoResult<void> prune_history(std::string_view folder, std::uint16_t retention_da
 
   // The journal itself is untouched until the final rename; a failure leaves only history.new.
   const std::string rewrite = join_path(folder, HISTORY_REWRITE_NAME);
-  auto file = File::create(rewrite);
+  auto file = File::create_fresh(rewrite);
   if (!file) return std::unexpected(file.error());
   if (auto written = write_kept(*file, records, cutoff); !written) return written;
   if (auto flushed = file->flush(); !flushed) return flushed;

@@ -84,7 +84,7 @@ IoResult<void> write_file(std::string_view path, std::string_view bytes) {
 }
 
 IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes) {
-  auto file = File::create(path);
+  auto file = File::create_fresh(path);
   if (!file) return std::unexpected(file.error());
   if (auto written = file->write_all(bytes); !written) return written;
   return file->flush();
@@ -99,6 +99,17 @@ std::string join_path(std::string_view folder, std::string_view name) {
 #endif
   path.append(name);
   return path;
+}
+
+bool is_absolute_path(std::string_view path) noexcept {
+#ifdef _WIN32
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && slash(path[2])) return true;
+  return path.size() >= 2 && slash(path[0]) && slash(path[1]);
+#else
+  return path.starts_with('/');
+#endif
 }
 
 }  // namespace pm

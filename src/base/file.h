@@ -33,6 +33,8 @@ struct IoError {
 
   // The file, its folder, its drive or its network share does not exist.
   [[nodiscard]] bool is_not_found() const noexcept;
+  // Something already has the name that was to be created or moved to.
+  [[nodiscard]] bool is_already_exists() const noexcept;
 
   [[nodiscard]] static IoError from_os(int code) noexcept { return {IoErrorKind::Os, code, {}}; }
 };
@@ -51,6 +53,11 @@ class File {
   [[nodiscard]] static IoResult<File> open_read(std::string_view path);
   // Writing a new, empty file: created when missing, truncated when present.
   [[nodiscard]] static IoResult<File> create(std::string_view path);
+  // Writing a file made new at `path`: whatever has that name is removed first (a link itself,
+  // never what it points to), then the file is created only if the name is free, so no byte
+  // written can reach a file that a link planted there names. Fails when the name cannot be
+  // freed or is taken again meanwhile.
+  [[nodiscard]] static IoResult<File> create_fresh(std::string_view path);
   // Appending at the end, created when missing; every write lands at the end as the system
   // sees it then, also with other appenders. The handle may also read the last byte.
   [[nodiscard]] static IoResult<File> open_append(std::string_view path);
@@ -91,15 +98,24 @@ class File {
 // already ends with one (on Windows either slash counts); an empty folder gives `name`.
 [[nodiscard]] std::string join_path(std::string_view folder, std::string_view name);
 
+// Whether `path` names the same place whatever the current folder and drive are: on Windows a
+// drive letter, a colon and either slash (C:\Users, C:/Users) or two leading slashes (a network
+// share or a device path); elsewhere a leading "/".
+[[nodiscard]] bool is_absolute_path(std::string_view path) noexcept;
+
 // Creates or truncates `path` and writes `bytes` to it.
 [[nodiscard]] IoResult<void> write_file(std::string_view path, std::string_view bytes);
-// The same, then waits until the bytes are on the disk: renamed over another file afterwards, it
-// cannot leave that name empty after a power loss.
+// Writes `bytes` to a file made new at `path` (File::create_fresh), then waits until they are on
+// the disk: renamed over another file afterwards, it cannot leave that name empty after a power
+// loss. This is how a file that replaces another is written.
 [[nodiscard]] IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes);
 
 // Moves `from` to `to`, replacing `to` when it exists, also while another program holds `to`
 // open with sharing for deletion.
 [[nodiscard]] IoResult<void> rename_replace(std::string_view from, std::string_view to);
+// Moves `from` to `to` only while nothing has the name `to`, in one step of the system: when
+// something has, the move fails (`is_already_exists`) and both stay as they were.
+[[nodiscard]] IoResult<void> rename_no_replace(std::string_view from, std::string_view to);
 
 [[nodiscard]] IoResult<void> remove_file(std::string_view path);
 

@@ -57,6 +57,10 @@ bool IoError::is_not_found() const noexcept {
   return kind == IoErrorKind::Os && (os_code == ENOENT || os_code == ENOTDIR);
 }
 
+bool IoError::is_already_exists() const noexcept {
+  return kind == IoErrorKind::Os && os_code == EEXIST;
+}
+
 IoResult<File> File::open_read(std::string_view path) {
   auto fd = open_path(path, O_RDONLY);
   if (!fd) return std::unexpected(fd.error());
@@ -65,6 +69,20 @@ IoResult<File> File::open_read(std::string_view path) {
 
 IoResult<File> File::create(std::string_view path) {
   auto fd = open_path(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!fd) return std::unexpected(fd.error());
+  return File(*fd);
+}
+
+IoResult<File> File::create_fresh(std::string_view path) {
+  auto c = c_path(path);
+  if (!c) return std::unexpected(c.error());
+  // unlink removes a symbolic link itself; O_EXCL then refuses any name taken meanwhile, a
+  // dangling link included, so the open never follows one.
+  if (::unlink(c->c_str()) != 0) {
+    const IoError refused = IoError::from_os(errno);
+    if (!refused.is_not_found()) return std::unexpected(refused);
+  }
+  auto fd = open_path(path, O_WRONLY | O_CREAT | O_EXCL);
   if (!fd) return std::unexpected(fd.error());
   return File(*fd);
 }
@@ -137,6 +155,20 @@ IoResult<void> rename_replace(std::string_view from, std::string_view to) {
   auto t = c_path(to);
   if (!t) return std::unexpected(t.error());
   if (std::rename(f->c_str(), t->c_str()) != 0) return std::unexpected(IoError::from_os(errno));
+  return {};
+}
+
+IoResult<void> rename_no_replace(std::string_view from, std::string_view to) {
+  auto f = c_path(from);
+  if (!f) return std::unexpected(f.error());
+  auto t = c_path(to);
+  if (!t) return std::unexpected(t.error());
+  if (::renameat2(AT_FDCWD, f->c_str(), AT_FDCWD, t->c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return std::unexpected(IoError::from_os(errno));
+  // A file system without the exclusive rename: a new hard link is just as exclusive. Once it
+  // holds the file the move has happened; an old name left behind is only clutter.
+  if (::link(f->c_str(), t->c_str()) != 0) return std::unexpected(IoError::from_os(errno));
+  (void)::unlink(f->c_str());
   return {};
 }
 

@@ -106,6 +106,12 @@ bool IoError::is_not_found() const noexcept {
   }
 }
 
+bool IoError::is_already_exists() const noexcept {
+  if (kind != IoErrorKind::Os) return false;
+  const auto code = static_cast<DWORD>(os_code);
+  return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+}
+
 IoResult<File> File::open_read(std::string_view path) {
   auto h = open_path(path, GENERIC_READ, OPEN_EXISTING);
   if (!h) return std::unexpected(h.error());
@@ -114,6 +120,20 @@ IoResult<File> File::open_read(std::string_view path) {
 
 IoResult<File> File::create(std::string_view path) {
   auto h = open_path(path, GENERIC_WRITE, CREATE_ALWAYS);
+  if (!h) return std::unexpected(h.error());
+  return File(*h);
+}
+
+IoResult<File> File::create_fresh(std::string_view path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // DeleteFileW removes a symbolic link itself; CREATE_NEW then refuses any name taken
+  // meanwhile, so the open never follows one.
+  if (!DeleteFileW(wide->c_str())) {
+    const IoError refused = last_error();
+    if (!refused.is_not_found()) return std::unexpected(refused);
+  }
+  auto h = open_path(path, GENERIC_WRITE, CREATE_NEW);
   if (!h) return std::unexpected(h.error());
   return File(*h);
 }
@@ -193,6 +213,16 @@ IoResult<void> rename_replace(std::string_view from, std::string_view to) {
   if (!MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return std::unexpected(last_error());
   }
+  return {};
+}
+
+IoResult<void> rename_no_replace(std::string_view from, std::string_view to) {
+  auto f = wide_path(from);
+  if (!f) return std::unexpected(f.error());
+  auto t = wide_path(to);
+  if (!t) return std::unexpected(t.error());
+  // Without MOVEFILE_REPLACE_EXISTING the system itself refuses a name that is taken.
+  if (!MoveFileExW(f->c_str(), t->c_str(), 0)) return std::unexpected(last_error());
   return {};
 }
 

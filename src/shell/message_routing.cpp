@@ -7,12 +7,24 @@
 
 namespace pm {
 
-HotkeyResponse hotkey_response(std::int32_t id, std::span<const std::int32_t> hotkey_ids) noexcept {
+KeyCombo pressed_combo(std::uint64_t hotkey_lparam) noexcept {
+  // The no-repeat flag belongs to the registration, not to what was pressed.
+  const auto modifiers = static_cast<std::uint32_t>(hotkey_lparam & 0xFFFF) & ~MODIFIER_NOREPEAT;
+  return {modifiers, static_cast<std::uint32_t>((hotkey_lparam >> 16) & 0xFFFF)};
+}
+
+HotkeyResponse hotkey_response(std::int32_t id, KeyCombo pressed,
+                               std::span<const std::int32_t> hotkey_ids,
+                               const Rulebook& in_force) noexcept {
   if (id == HOTKEY_PALETTE) return {HotkeyAction::TogglePalette};
-  if (id >= HOTKEY_RULE_BASE && std::ranges::find(hotkey_ids, id) != hotkey_ids.end()) {
-    return {HotkeyAction::RunRule, static_cast<std::size_t>(id - HOTKEY_RULE_BASE)};
+  if (id < HOTKEY_RULE_BASE || std::ranges::find(hotkey_ids, id) == hotkey_ids.end()) {
+    return {HotkeyAction::PassOn};
   }
-  return {HotkeyAction::PassOn};
+  const auto rule = static_cast<std::size_t>(id - HOTKEY_RULE_BASE);
+  if (rule >= in_force.rules.size() || in_force.rules[rule].shortcut != pressed) {
+    return {HotkeyAction::PassOn};
+  }
+  return {HotkeyAction::RunRule, rule};
 }
 
 TrayAction tray_response(std::uint32_t event) noexcept {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include "rules/rulebook.h"
+#include "rules/shortcut.h"
+
 namespace pm {
 
 // System message values that the decisions read (the Windows headers' names are macros).
@@ -27,10 +30,17 @@ struct HotkeyResponse {
   friend bool operator==(const HotkeyResponse&, const HotkeyResponse&) = default;
 };
 
-// A rule's id runs its rule only while it is still registered: a message that was queued
-// before its shortcut was unregistered runs nothing.
-[[nodiscard]] HotkeyResponse hotkey_response(std::int32_t id,
-                                             std::span<const std::int32_t> hotkey_ids) noexcept;
+// The combination that a WM_HOTKEY message reports in its lParam: the modifier flags in the
+// low word, the virtual key in the high word.
+[[nodiscard]] KeyCombo pressed_combo(std::uint64_t hotkey_lparam) noexcept;
+
+// A rule's id runs its rule only while it is still registered, and only when what was pressed
+// is that rule's shortcut in `in_force`: a message queued before a reload swapped the rulebook
+// names a rule by its old index, which may now be another rule (moved or inserted) or none.
+// Either way it runs nothing.
+[[nodiscard]] HotkeyResponse hotkey_response(std::int32_t id, KeyCombo pressed,
+                                             std::span<const std::int32_t> hotkey_ids,
+                                             const Rulebook& in_force) noexcept;
 
 enum class TrayAction : std::uint8_t { Nothing, ShowOptions, TogglePalette };
 

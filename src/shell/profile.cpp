@@ -11,7 +11,9 @@ std::string profile_path(std::string_view folder, std::string_view name) {
 
 std::expected<std::string, std::string> profile_folder(
     std::optional<std::string_view> local_app_data) {
-  if (!local_app_data) return std::unexpected(std::string(MISSING_LOCAL_PROFILE));
+  if (!local_app_data || !is_absolute_path(*local_app_data)) {
+    return std::unexpected(std::string(MISSING_LOCAL_PROFILE));
+  }
   return profile_path(*local_app_data, PROFILE_FOLDER_NAME);
 }
 
@@ -20,10 +22,17 @@ std::expected<void, std::string> write_first_run_rulebook(ShellPort& shell,
   const std::string rules = profile_path(folder, RULES_FILE);
   const auto stat = shell.file_stat(rules);
   if (stat || !stat.error().is_not_found()) return {};
-  if (auto written = shell.write_file(rules, STARTER_RULEBOOK); !written) {
+  const std::string fresh = profile_path(folder, RULES_NEW_FILE);
+  if (auto written = shell.write_file_flushed(fresh, STARTER_RULEBOOK); !written) {
+    (void)shell.remove_file(fresh);
     return std::unexpected(written.error().display());
   }
-  return {};
+  auto moved = shell.rename_no_replace(fresh, rules);
+  if (moved) return {};
+  (void)shell.remove_file(fresh);
+  // Another program made rules.yaml since the look: it is the user's now.
+  if (moved.error().is_already_exists()) return {};
+  return std::unexpected(moved.error().display());
 }
 
 std::expected<SharedRulebook, std::string> rulebook_at_start(ShellPort& shell,

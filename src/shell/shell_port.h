@@ -70,15 +70,19 @@ class ShellPort {
   [[nodiscard]] virtual IoResult<FileStat> file_stat(std::string_view path) = 0;
   [[nodiscard]] virtual IoResult<std::string> read_text_capped(std::string_view path,
                                                                std::size_t cap) = 0;
-  [[nodiscard]] virtual IoResult<void> write_file(std::string_view path,
-                                                  std::string_view bytes) = 0;
-  // The same, returning only once the bytes are on the disk: a file about to be renamed over
-  // one that must survive a power loss.
+  // Writes a file made new at `path` (whatever had the name is removed first, a link itself and
+  // never what it names), returning only once the bytes are on the disk: a file about to be
+  // renamed over one that must survive a power loss.
   [[nodiscard]] virtual IoResult<void> write_file_flushed(std::string_view path,
                                                           std::string_view bytes) = 0;
   // Moves `from` over `to`, replacing it when it exists.
   [[nodiscard]] virtual IoResult<void> rename_replace(std::string_view from,
                                                       std::string_view to) = 0;
+  // Moves `from` to `to` only while nothing has that name; otherwise fails with an error whose
+  // `is_already_exists` holds, and both stay as they were.
+  [[nodiscard]] virtual IoResult<void> rename_no_replace(std::string_view from,
+                                                         std::string_view to) = 0;
+  [[nodiscard]] virtual IoResult<void> remove_file(std::string_view path) = 0;
 };
 
 }  // namespace pm

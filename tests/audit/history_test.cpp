@@ -184,12 +184,31 @@ TEST_F(HistoryTest, RewriteKeepsReadableRecentRecordsInCanonicalForm) {
       R"( "outcome": {"failed": null}, "elapsed_us": 9 })"
       "\r\n" +
       line_of(record(T, "c")));
-  // A stale file from an earlier failed rewrite is simply truncated and reused.
+  // A stale file from an earlier failed rewrite is removed and made anew.
   put(std::string(100000, 'z'), "history.new");
 
   ASSERT_TRUE(prune_history(folder_, 7, T));
   EXPECT_EQ(get(), line_of(record(T, "a")) + line_of(spaced) + line_of(record(T, "c")));
   EXPECT_FALSE(exists("history.new"));
+}
+
+TEST_F(HistoryTest, ARewriteNeverWritesThroughALinkAtItsName) {
+  const std::string text = line_of(record(T - 30 * DAY, "old")) + line_of(record(T, "new"));
+  put(text);
+  const std::string victim = "the user's own file, longer than the rewrite will be\n";
+  put(victim, "victim");
+  fs::create_hard_link(dir_ / "victim", dir_ / "history.new");
+  ASSERT_TRUE(prune_history(folder_, 7, T));
+  EXPECT_EQ(get(), line_of(record(T, "new")));
+  EXPECT_EQ(get("victim"), victim);
+  EXPECT_FALSE(exists("history.new"));
+#ifndef _WIN32
+  fs::create_symlink(dir_ / "victim", dir_ / "history.new");
+  put(line_of(record(T - 30 * DAY, "old")) + line_of(record(T, "again")));
+  ASSERT_TRUE(prune_history(folder_, 7, T));
+  EXPECT_EQ(get(), line_of(record(T, "again")));
+  EXPECT_EQ(get("victim"), victim);
+#endif
 }
 
 TEST_F(HistoryTest, FailedRewriteLeavesTheJournal) {

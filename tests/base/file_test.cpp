@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -271,6 +272,165 @@ TEST_F(FileTest, WriteFileCreatesAndTruncates) {
   EXPECT_TRUE(folder->is_directory);
 }
 
+// What may already have the name of a replacement file (last-good.new, history.new, rules.new):
+// a stale copy, or a link that someone planted to a file of the user's. Whatever it was, the
+// write makes a new file of its own there, and the file a link named keeps every byte.
+TEST_F(FileTest, AFreshFileNeverWritesThroughWhatHadItsName) {
+  enum class Planted : std::uint8_t { Nothing, StaleFile, HardLink, SymbolicLink, DanglingLink };
+  struct Case {
+    const char* name;
+    Planted planted;
+  };
+  const Case cases[] = {
+      {"nothing", Planted::Nothing},
+      {"a stale, longer file", Planted::StaleFile},
+      {"a hard link to the user's file", Planted::HardLink},
+      {"a symbolic link to the user's file", Planted::SymbolicLink},
+      {"a symbolic link to no file yet", Planted::DanglingLink},
+  };
+  const std::string victim_text = "the user's own text, longer than the new one\n";
+  using Writer = std::function<IoResult<void>(const std::string&)>;
+  const Writer writers[] = {
+      [](const std::string& at) { return write_file_flushed(at, "new\n"); },
+      [](const std::string& at) {
+        auto file = File::create_fresh(at);
+        if (!file) return IoResult<void>(std::unexpected(file.error()));
+        return file->write_all("new\n");
+      },
+  };
+  for (const Writer& write : writers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::error_code ignored;
+      fs::remove(dir_ / "last-good.new", ignored);
+      fs::remove(dir_ / "victim", ignored);
+      fs::remove(dir_ / "nowhere", ignored);
+      put("victim", victim_text);
+      const fs::path at = dir_ / "last-good.new";
+      std::error_code planted;
+      switch (c.planted) {
+        case Planted::Nothing:
+          break;
+        case Planted::StaleFile:
+          put("last-good.new", std::string(5000, 'z'));
+          break;
+        case Planted::HardLink:
+          fs::create_hard_link(dir_ / "victim", at, planted);
+          break;
+        case Planted::SymbolicLink:
+          fs::create_symlink(dir_ / "victim", at, planted);
+          break;
+        case Planted::DanglingLink:
+          fs::create_symlink(dir_ / "nowhere", at, planted);
+          break;
+      }
+#ifdef _WIN32
+      // The Windows build of the standard library makes no symbolic links ("not implemented"),
+      // and Wine's CreateSymbolicLinkW reports success without making one: only hard links can
+      // be planted there.
+      if (planted && (c.planted == Planted::SymbolicLink || c.planted == Planted::DanglingLink)) {
+        continue;
+      }
+#endif
+      ASSERT_FALSE(planted) << planted.message();
+
+      const auto written = write(path("last-good.new"));
+      ASSERT_TRUE(written.has_value()) << written.error().display();
+      EXPECT_EQ(get("last-good.new"), "new\n");
+      EXPECT_FALSE(fs::is_symlink(at));
+      EXPECT_EQ(fs::hard_link_count(at), 1U);
+      EXPECT_EQ(get("victim"), victim_text);
+      EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+    }
+  }
+}
+
+TEST_F(FileTest, AFreshFileFailsWhereTheNameCannotBeFreed) {
+  // A folder is not removed to make room, and the failure is the system's.
+  fs::create_directory(dir_ / "history.new");
+  put("history.new/inside", "kept");
+  const auto over_folder = write_file_flushed(path("history.new"), "x");
+  ASSERT_FALSE(over_folder.has_value());
+  EXPECT_EQ(over_folder.error().kind, IoErrorKind::Os);
+  EXPECT_EQ(get("history.new/inside"), "kept");
+
+  const auto nowhere = File::create_fresh(path("no-such-folder/history.new"));
+  ASSERT_FALSE(nowhere.has_value());
+  EXPECT_TRUE(nowhere.error().is_not_found()) << nowhere.error().display();
+}
+
+TEST_F(FileTest, RenameNoReplaceMovesOnlyToAFreeName) {
+  put("rules.new", "starter\n");
+  auto moved = rename_no_replace(path("rules.new"), path("rules.yaml"));
+  ASSERT_TRUE(moved.has_value()) << moved.error().display();
+  EXPECT_EQ(get("rules.yaml"), "starter\n");
+  EXPECT_TRUE(file_stat(path("rules.new")).error_or({}).is_not_found());
+
+  // Another program's rules.yaml, open in an editor or not, stays as it is, and so does ours.
+  for (const bool held_open : {false, true}) {
+    SCOPED_TRACE(held_open);
+    put("rules.new", "starter\n");
+    put("rules.yaml", "the user's rules\n");
+    std::optional<File> editor;
+    if (held_open) {
+      auto opened = File::open_read(path("rules.yaml"));
+      ASSERT_TRUE(opened.has_value()) << opened.error().display();
+      editor = std::move(*opened);
+    }
+    moved = rename_no_replace(path("rules.new"), path("rules.yaml"));
+    ASSERT_FALSE(moved.has_value());
+    EXPECT_TRUE(moved.error().is_already_exists()) << moved.error().display();
+    EXPECT_FALSE(moved.error().is_not_found());
+    EXPECT_EQ(get("rules.yaml"), "the user's rules\n");
+    EXPECT_EQ(get("rules.new"), "starter\n");
+  }
+
+  // A folder of that name is taken too.
+  fs::remove(dir_ / "rules.yaml");
+  fs::create_directory(dir_ / "rules.yaml");
+  moved = rename_no_replace(path("rules.new"), path("rules.yaml"));
+  ASSERT_FALSE(moved.has_value());
+  EXPECT_EQ(get("rules.new"), "starter\n");
+  EXPECT_TRUE(fs::is_directory(dir_ / "rules.yaml"));
+
+  const auto missing = rename_no_replace(path("absent.new"), path("absent.yaml"));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_TRUE(missing.error().is_not_found()) << missing.error().display();
+  EXPECT_FALSE(missing.error().is_already_exists());
+  EXPECT_FALSE(fs::exists(dir_ / "absent.yaml"));
+}
+
+TEST(FilePaths, AbsolutePaths) {
+  struct Case {
+    std::string_view path;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"Pellmoran", false},
+      {"./x", false},
+      {"..", false},
+      {" /x", false},
+#ifdef _WIN32
+      {"C:\\Users\\u\\AppData\\Local", true},
+      {"c:/x", true},
+      {"z:\\", true},
+      {"\\\\server\\share", true},
+      {"//server/share", true},
+      {"\\\\?\\C:\\x", true},
+      {"C:", false},
+      {"C:x", false},
+      {"\\x", false},
+      {"/x", false},
+      {"1:\\x", false},
+      {"CC:\\x", false},
+#else
+      {"/", true}, {"/home/u", true},    {"//x", true},  {"C:\\x", false}, {"~/x", false},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_absolute_path(c.path), c.absolute) << c.path;
+}
+
 TEST_F(FileTest, NonAsciiNamesReachTheSystemIntact) {
   const std::string_view name =
       "r\xC3\xA4ksm\xC3\xB6rg\xC3\xA5s \xE2\x82\xAC \xF0\x9F\x98\x80.yaml";
@@ -295,6 +455,9 @@ TEST_F(FileTest, RefusesPathsWithANul) {
       [&] { return write_file_flushed(cut, "x"); },
       [&] { return rename_replace(cut, path("b")); },
       [&] { return rename_replace(path("a"), cut); },
+      [&] { return rename_no_replace(cut, path("b")); },
+      [&] { return rename_no_replace(path("a"), cut); },
+      [&] { return File::create_fresh(cut).transform([](auto&&) {}); },
       [&] { return remove_file(cut); },
       [&] { return file_stat(cut).transform([](auto&&) {}); },
   };

@@ -4,7 +4,9 @@
 //                                              it and writes exit=N
 //   app_probe OUT windows       the palette (count, visible, pid), the status window (visible,
 //                               text) and the number of visible message boxes
-//   app_probe OUT post MSG WP   posts MSG (hex) with wParam WP (decimal) to the palette window
+//   app_probe OUT post MSG WP [LP]
+//                               posts MSG (hex) with wParam WP and lParam LP (decimal, 0 when
+//                               not given) to the palette window
 //   app_probe OUT launch-env NAME VALUE PROFILE EXE [ARG...]
 //                               the same with the variable NAME set to VALUE as well
 //   app_probe OUT notepad       whether Notepad is maximized, its title and program file, and
@@ -24,7 +26,8 @@
 //                               hidden_ms=N once it hides again
 //   app_probe OUT box           the desktop program's visible message boxes (count) and the
 //                               first one's caption, text (line feeds written as \n) and
-//                               buttons (button_LABEL=x,y, their centres on the screen)
+//                               buttons (button_LABEL=x,y, their centres on the screen); with
+//                               no palette, the boxes captioned "Pellmoran"
 //   app_probe OUT menu          the number of the desktop program's visible popup menus
 //   app_probe OUT tray          the system tray window (found, visible) and the centre of what
 //                               is drawn in it (icon=1, x, y in screen coordinates)
@@ -338,7 +341,8 @@ std::string box_text(HWND box) {
   return escaped;
 }
 
-// Windows of one class, visible and of the desktop program's process.
+// Windows of one class, visible and of the desktop program's process; before it has a palette
+// (a start that failed), those captioned with the product word.
 struct Boxes {
   int count = 0;
   HWND first = nullptr;
@@ -352,7 +356,8 @@ BOOL CALLBACK find_box(HWND w, LPARAM data) {
   GetClassNameW(w, name, 256);
   DWORD pid = 0;
   GetWindowThreadProcessId(w, &pid);
-  if (std::wcscmp(name, boxes->class_name) == 0 && IsWindowVisible(w) && pid == boxes->pid) {
+  const bool ours = boxes->pid != 0 ? pid == boxes->pid : window_text(w) == "Pellmoran";
+  if (std::wcscmp(name, boxes->class_name) == 0 && IsWindowVisible(w) && ours) {
     if (boxes->count++ == 0) boxes->first = w;
   }
   return TRUE;
@@ -506,7 +511,8 @@ int wmain(int argc, wchar_t** argv) {
     if (!palette) return 1;
     const UINT message = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 16));
     const WPARAM w = static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10));
-    const BOOL posted = PostMessageW(palette, message, w, 0);
+    const LPARAM l = argc >= 6 ? static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 10)) : 0;
+    const BOOL posted = PostMessageW(palette, message, w, l);
     return write_answer(out, "posted=" + std::to_string(posted ? 1 : 0) + "\n") ? 0 : 3;
   }
   if (what == L"notepad") {

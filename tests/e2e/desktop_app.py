@@ -210,8 +210,8 @@ class App:
     def box_closed(self):
         harness.wait_for("the box to close", lambda: (b := self.box()) and b["boxes"] == "0")
 
-    def post(self, message, wparam=0):
-        answer = self.ask("post", f"{message:x}", str(wparam))
+    def post(self, message, wparam=0, lparam=0):
+        answer = self.ask("post", f"{message:x}", str(wparam), str(lparam))
         assert answer and answer["posted"] == "1", answer
 
     def shortcut_free(self, modifiers, key):

@@ -1,11 +1,13 @@
 """The desktop program's lifetime under Wine: the first start in an empty profile writes the
 starter rulebook and nothing else, an existing rules.yaml is never written, a second start hands
 over to the running instance and ends at once, and the palette window's exit path frees every
-shortcut and worker so that a new start succeeds at once."""
+shortcut and worker so that a new start succeeds at once; an empty or relative LOCALAPPDATA
+names no profile, and the start says "Missing local profile" and ends."""
 import os
 
 import desktop_app
 import harness
+import tray_driver
 from desktop_app import MOD_CONTROL, VK_SPACE
 
 
@@ -47,6 +49,15 @@ def test():
         assert edited.bytes_of("rules.yaml") == own
         assert not os.path.exists(edited.path("last-good.yaml"))
         edited.exit(start)
+
+        # Either would put the profile under whatever folder the program was started from.
+        for value in ("", "Local"):
+            out, process = app.background("launch", value, harness.to_windows_path(app.program))
+            refused = desktop_app.Launch(app, out, process)
+            assert app.box_text(f"the start-up failure for {value!r}") == "Missing local profile"
+            tray_driver.answer(d, app, "Return")
+            assert refused.exit_status() == "1"
+            assert app.windows()["palettes"] == "0"
 
 
 if __name__ == "__main__":

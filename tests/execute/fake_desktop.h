@@ -143,6 +143,12 @@ class FakeDesktop final : public Desktop {
     std::lock_guard lock(mutex_);
     cursor_ = at;
   }
+  // Called, outside the desktop's lock, after each read of the cursor position: what the user
+  // does at that moment (starting a command reads it, after the target was captured).
+  void on_cursor_read(std::function<void()> effect) {
+    std::lock_guard lock(mutex_);
+    cursor_effect_ = std::move(effect);
+  }
 
   // `virtual_key` is down from `from` until just before `until`.
   void hold_key(std::uint16_t virtual_key, Clock::TimePoint from, Clock::TimePoint until) {
@@ -311,8 +317,15 @@ class FakeDesktop final : public Desktop {
     return it->second;
   }
   std::optional<Point> cursor_position() const noexcept override {
-    std::lock_guard lock(mutex_);
-    return cursor_;
+    std::optional<Point> at;
+    std::function<void()> effect;
+    {
+      std::lock_guard lock(mutex_);
+      at = cursor_;
+      effect = cursor_effect_;
+    }
+    if (effect) effect();
+    return at;
   }
   bool key_down(std::uint16_t virtual_key) const noexcept override {
     std::lock_guard lock(mutex_);
@@ -406,6 +419,7 @@ class FakeDesktop final : public Desktop {
   mutable std::deque<std::uint32_t> accepted_counts_;
   mutable std::vector<std::vector<KeyEvent>> input_calls_;
   std::function<void()> input_effect_;
+  std::function<void()> cursor_effect_;
 };
 
 }  // namespace pm::test

@@ -206,6 +206,20 @@ TEST(DispatchRule, ShortcutChecksInOrder) {
             {urgent(DESKTOP_UNAVAILABLE)},
             std::nullopt,
             false},
+           {"another window took the foreground after the capture: the start is taken back",
+            [](Scene& s) { s.desktop.on_cursor_read([&s] { s.desktop.set_foreground(OTHER); }); },
+            TriggerKind::Shortcut,
+            0,
+            {urgent(DISPATCH_FOCUS_CHANGED)},
+            std::nullopt,
+            false},
+           {"no window in the foreground after the capture: a shortcut does not wait for it",
+            [](Scene& s) { s.desktop.on_cursor_read([&s] { s.desktop.set_foreground(0); }); },
+            TriggerKind::Shortcut,
+            0,
+            {urgent(DISPATCH_FOCUS_CHANGED)},
+            std::nullopt,
+            false},
        }) {
     check(c);
   }

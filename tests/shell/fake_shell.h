@@ -26,8 +26,10 @@ inline IoError not_found() { return IoError::from_os(2); }
 // Not a "not found" code on either target: EACCES natively, ERROR_ACCESS_DENIED on Windows.
 #ifdef _WIN32
 inline IoError access_denied() { return IoError::from_os(5); }
+inline IoError already_exists() { return IoError::from_os(183); }
 #else
 inline IoError access_denied() { return IoError::from_os(13); }
+inline IoError already_exists() { return IoError::from_os(17); }
 #endif
 
 struct Hotkey {
@@ -68,8 +70,11 @@ class FakeShell final : public ShellPort {
   // A failure per path for each operation; it wins over the file's presence.
   std::map<std::string, IoError, std::less<>> stat_errors, read_errors, write_errors, rename_errors;
   std::vector<std::string> reads;
-  std::vector<std::string> writes;   // both kinds of write, in order
-  std::vector<std::string> flushed;  // the paths of the flushing writes
+  std::vector<std::string> writes;   // every write, in order
+  std::vector<std::string> flushed;  // the paths of the flushing writes (all of them, now)
+  std::vector<std::string> removed;
+  // Called after each write that succeeded: what another program does at that moment.
+  std::function<void(std::string_view path)> after_write;
 
   std::vector<Job> jobs;
   bool executor_ended = false;
@@ -184,29 +189,30 @@ class FakeShell final : public ShellPort {
     return f->second;
   }
 
-  IoResult<void> write_file(std::string_view path, std::string_view bytes) override {
+  IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes) override {
     writes.emplace_back(path);
+    flushed.emplace_back(path);
     if (const auto e = write_errors.find(path); e != write_errors.end()) {
       return std::unexpected(e->second);
     }
     files.insert_or_assign(std::string(path), std::string(bytes));
+    if (after_write) after_write(path);
     return {};
   }
 
-  IoResult<void> write_file_flushed(std::string_view path, std::string_view bytes) override {
-    flushed.emplace_back(path);
-    return write_file(path, bytes);
+  IoResult<void> rename_replace(std::string_view from, std::string_view to) override {
+    return move(from, to, true);
   }
 
-  IoResult<void> rename_replace(std::string_view from, std::string_view to) override {
-    if (const auto e = rename_errors.find(to); e != rename_errors.end()) {
-      return std::unexpected(e->second);
-    }
-    const auto f = files.find(from);
+  IoResult<void> rename_no_replace(std::string_view from, std::string_view to) override {
+    return move(from, to, false);
+  }
+
+  IoResult<void> remove_file(std::string_view path) override {
+    removed.emplace_back(path);
+    const auto f = files.find(path);
     if (f == files.end()) return std::unexpected(not_found());
-    std::string bytes = std::move(f->second);
     files.erase(f);
-    files.insert_or_assign(std::string(to), std::move(bytes));
     return {};
   }
 
@@ -214,6 +220,20 @@ class FakeShell final : public ShellPort {
     std::vector<std::int32_t> ids;
     for (const Hotkey& h : registered) ids.push_back(h.id);
     return ids;
+  }
+
+ private:
+  IoResult<void> move(std::string_view from, std::string_view to, bool replace) {
+    if (const auto e = rename_errors.find(to); e != rename_errors.end()) {
+      return std::unexpected(e->second);
+    }
+    const auto f = files.find(from);
+    if (f == files.end()) return std::unexpected(not_found());
+    if (!replace && files.contains(to)) return std::unexpected(already_exists());
+    std::string bytes = std::move(f->second);
+    files.erase(f);
+    files.insert_or_assign(std::string(to), std::move(bytes));
+    return {};
   }
 };
 

@@ -2,14 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "rules/rulebook.h"
 #include "shell/messages.h"
 
 namespace pm {
 namespace {
 
+Rulebook compiled(std::string_view text) {
+  auto book = compile_rulebook(text);
+  EXPECT_TRUE(book.has_value()) << (book ? "" : book.error());
+  return book ? std::move(*book) : Rulebook{};
+}
+
+constexpr KeyCombo CTRL_ALT_M{KeyCombo::CTRL | KeyCombo::ALT, 'M'};
+constexpr KeyCombo CTRL_SHIFT_L{KeyCombo::CTRL | KeyCombo::SHIFT, 'L'};
+
+// A WM_HOTKEY lParam: the modifier flags in the low word, the virtual key in the high word.
+constexpr std::uint64_t lparam(std::uint32_t modifiers, std::uint32_t key) {
+  return static_cast<std::uint64_t>(key) << 16 | modifiers;
+}
+
+TEST(MessageRouting, PressedCombinationFromTheHotkeyMessage) {
+  EXPECT_EQ(pressed_combo(lparam(3, 'M')), CTRL_ALT_M);
+  EXPECT_EQ(pressed_combo(lparam(6, 'L')), CTRL_SHIFT_L);
+  // Should a system report the registration's no-repeat flag, it is still the same press.
+  EXPECT_EQ(pressed_combo(lparam(0x4003, 'M')), CTRL_ALT_M);
+  // The Windows key is a modifier no shortcut has, so it stays and makes the press another one.
+  EXPECT_EQ(pressed_combo(lparam(0xB, 'M')), (KeyCombo{0xB, 'M'}));
+  EXPECT_EQ(pressed_combo(lparam(2, 0x20) | 0xFFFF'0000'0000ULL), (KeyCombo{2, 0x20}));
+}
+
 TEST(MessageRouting, HotkeysRunOnlyWhatIsStillRegistered) {
+  // Every rule has a shortcut, so only the registered ids decide here.
+  std::string text = "version: 1\nrules:\n";
+  for (int i = 0; i < 256; ++i) {
+    text += "  - {id: r" + std::to_string(i) + ", trigger: {exact: r" + std::to_string(i) +
+            "}, action: maximize}\n";
+  }
+  Rulebook book = compiled(text);
+  ASSERT_EQ(book.rules.size(), 256U);
+  for (CompiledRule& rule : book.rules) rule.shortcut = CTRL_ALT_M;
+
   const std::vector<std::int32_t> ids = {1, 100, 102, 355};
   struct Case {
     std::int32_t id;
@@ -30,7 +67,68 @@ TEST(MessageRouting, HotkeysRunOnlyWhatIsStillRegistered) {
            {0, {0}, {HotkeyAction::PassOn}},
            {-1, {-1}, {HotkeyAction::PassOn}},
        }) {
-    EXPECT_EQ(hotkey_response(c.id, c.registered), c.response) << c.id;
+    EXPECT_EQ(hotkey_response(c.id, CTRL_ALT_M, c.registered, book), c.response) << c.id;
+  }
+}
+
+// A WM_HOTKEY for "max" (Ctrl+Alt+M, id 101 = rule 1) taken from the queue after a reload put
+// another rulebook in force, with the new rulebook's shortcuts registered under the same ids.
+TEST(MessageRouting, AHotkeyQueuedBeforeAReloadRunsOnlyTheRuleThatWasPressed) {
+  constexpr std::string_view BEFORE = R"(version: 1
+rules:
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+  - {id: max, trigger: {exact: max}, action: maximize, shortcut: Ctrl+Alt+M}
+)";
+  struct Case {
+    std::string_view name;
+    std::string_view after;  // the rulebook in force when the message is handled
+    HotkeyResponse response;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the same rule at the same place", BEFORE, {HotkeyAction::RunRule, 1}},
+           {"a rule added after it",
+            R"(version: 1
+rules:
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+  - {id: max, trigger: {exact: max}, action: maximize, shortcut: Ctrl+Alt+M}
+  - {id: min, trigger: {exact: min}, action: minimize, shortcut: Ctrl+Alt+N}
+)",
+            {HotkeyAction::RunRule, 1}},
+           {"moved: another rule with a shortcut now has its place",
+            R"(version: 1
+rules:
+  - {id: max, trigger: {exact: max}, action: maximize, shortcut: Ctrl+Alt+M}
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+)",
+            {HotkeyAction::PassOn}},
+           {"a rule without a shortcut inserted before it",
+            R"(version: 1
+rules:
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+  - {id: close, trigger: {exact: close}, action: minimize}
+  - {id: max, trigger: {exact: max}, action: maximize, shortcut: Ctrl+Alt+M}
+)",
+            {HotkeyAction::PassOn}},
+           {"removed: its place is past the rules",
+            R"(version: 1
+rules:
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+)",
+            {HotkeyAction::PassOn}},
+           {"the same rule given another shortcut",
+            R"(version: 1
+rules:
+  - {id: left, trigger: {exact: left}, action: snap_left, shortcut: Ctrl+Shift+L}
+  - {id: max, trigger: {exact: max}, action: maximize, shortcut: Ctrl+Alt+X}
+)",
+            {HotkeyAction::PassOn}},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Rulebook after = compiled(c.after);
+    // Id 101 counts as held in every case, so that only the combination decides (after a
+    // removal the list of ids would refuse the message as well).
+    std::vector<std::int32_t> held = {1, 101};
+    EXPECT_EQ(hotkey_response(101, pressed_combo(lparam(3, 'M')), held, after), c.response);
   }
 }
 

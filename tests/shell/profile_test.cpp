@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,26 @@ TEST(Profile, FolderUnderTheLocalApplicationData) {
   EXPECT_EQ(profile_folder("/home/u/.local/"), "/home/u/.local/Pellmoran");
   EXPECT_EQ(profile_path("/p", "rules.yaml"), "/p/rules.yaml");
 #endif
-  // An empty variable is set, and names the current folder.
-  EXPECT_EQ(profile_folder(""), "Pellmoran");
+  // An empty or relative value would put the profile under whatever folder the program was
+  // started from: it counts as no value at all.
+  const std::unexpected<std::string> missing(std::string("Missing local profile"));
+  for (const std::string_view value :
+       {"", " ", "Local", "Pellmoran", ".", "..\\Local", "./Local", "C:", "C:Local"}) {
+    EXPECT_EQ(profile_folder(value), missing) << value;
+  }
+#ifdef _WIN32
+  // Relative to the current drive's root, or to the current folder of drive C.
+  for (const std::string_view value : {"\\Local", "/Local", "C:Local\\x", "1:\\x"}) {
+    EXPECT_EQ(profile_folder(value), missing) << value;
+  }
+  EXPECT_EQ(profile_folder("\\\\server\\share"), "\\\\server\\share\\Pellmoran");
+  EXPECT_EQ(profile_folder("c:/x"), "c:/x\\Pellmoran");
+#else
+  EXPECT_EQ(profile_folder("/"), "/Pellmoran");
+#endif
 }
+
+const std::string RULES_NEW = profile_path(FOLDER, "rules.new");
 
 TEST(FirstRun, AnEmptyProfileGetsTheStarterByteForByte) {
   FakeShell shell;
@@ -44,6 +62,9 @@ TEST(FirstRun, AnEmptyProfileGetsTheStarterByteForByte) {
   ASSERT_EQ(shell.files.size(), 1U);
   EXPECT_EQ(shell.files.at(RULES), STARTER_RULEBOOK);
   EXPECT_EQ(shell.files.at(RULES).size(), 3086U);
+  // Written aside with a flush, never straight into rules.yaml.
+  EXPECT_EQ(shell.flushed, std::vector<std::string>{RULES_NEW});
+  EXPECT_EQ(shell.writes, std::vector<std::string>{RULES_NEW});
 }
 
 TEST(FirstRun, AnExistingOrUnexaminableRulebookIsNeverWritten) {
@@ -62,15 +83,52 @@ TEST(FirstRun, AnExistingOrUnexaminableRulebookIsNeverWritten) {
   EXPECT_TRUE(shell.writes.empty());
 }
 
-TEST(FirstRun, AFailedWriteIsTheSystemsText) {
+TEST(FirstRun, ARulebookMadeAfterTheLookIsTheUsersAndStays) {
   FakeShell shell;
+  shell.after_write = [&](std::string_view) { shell.files[RULES] = OTHER_BOOK; };
+  ASSERT_TRUE(write_first_run_rulebook(shell, FOLDER).has_value());
+  EXPECT_EQ(shell.files.at(RULES), OTHER_BOOK);
+  // The starter's copy does not linger beside it.
+  EXPECT_FALSE(shell.files.contains(RULES_NEW));
+  EXPECT_EQ(shell.files.size(), 1U);
+}
+
+TEST(FirstRun, AFailureIsTheSystemsTextAndLeavesNoRulebook) {
   const IoError denied = testing::access_denied();
-  shell.write_errors[RULES] = denied;
-  const auto written = write_first_run_rulebook(shell, FOLDER);
-  ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error(), denied.display());
-  EXPECT_TRUE(written.error().ends_with(" (os error " + std::to_string(denied.os_code) + ")"))
-      << written.error();
+  struct Case {
+    std::string_view name;
+    std::function<void(FakeShell&)> fail;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the write", [&](FakeShell& s) { s.write_errors[RULES_NEW] = denied; }},
+           {"the write, over half a text left by an earlier start",
+            [&](FakeShell& s) {
+              s.files[RULES_NEW] = std::string(STARTER_RULEBOOK.substr(0, 100));
+              s.write_errors[RULES_NEW] = denied;
+            }},
+           {"the move", [&](FakeShell& s) { s.rename_errors[RULES] = denied; }},
+       }) {
+    SCOPED_TRACE(c.name);
+    FakeShell shell;
+    c.fail(shell);
+    const auto written = write_first_run_rulebook(shell, FOLDER);
+    ASSERT_FALSE(written.has_value());
+    const IoError& cause = shell.write_errors.empty() ? shell.rename_errors.at(RULES)
+                                                      : shell.write_errors.at(RULES_NEW);
+    EXPECT_EQ(written.error(), cause.display());
+    EXPECT_TRUE(written.error().ends_with(" (os error " + std::to_string(cause.os_code) + ")"))
+        << written.error();
+    // Nothing is left that a later start would take for the user's rulebook.
+    EXPECT_TRUE(shell.files.empty());
+    EXPECT_EQ(shell.removed, std::vector<std::string>{RULES_NEW});
+
+    // The next start tries again and succeeds.
+    shell.write_errors.clear();
+    shell.rename_errors.clear();
+    shell.after_write = nullptr;
+    ASSERT_TRUE(write_first_run_rulebook(shell, FOLDER).has_value());
+    EXPECT_EQ(shell.files.at(RULES), STARTER_RULEBOOK);
+  }
 }
 
 struct StartCase {

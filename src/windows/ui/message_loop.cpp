@@ -118,7 +118,9 @@ void timer(UiSession& ui, const MSG& msg) {
   switch (msg.message) {
     case WM_HOTKEY: {
       const HotkeyResponse response =
-          hotkey_response(static_cast<std::int32_t>(msg.wParam), ui.state.hotkey_ids);
+          hotkey_response(static_cast<std::int32_t>(msg.wParam),
+                          pressed_combo(static_cast<std::uint64_t>(msg.lParam)),
+                          ui.state.hotkey_ids, ui.state.rulebook->compiled);
       if (response.action == HotkeyAction::TogglePalette) {
         toggle_palette(ui);
       } else if (response.action == HotkeyAction::RunRule) {

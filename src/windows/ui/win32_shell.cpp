@@ -58,10 +58,6 @@ IoResult<std::string> Win32Shell::read_text_capped(std::string_view path, std::s
   return pm::read_text_capped(path, cap);
 }
 
-IoResult<void> Win32Shell::write_file(std::string_view path, std::string_view bytes) {
-  return pm::write_file(path, bytes);
-}
-
 IoResult<void> Win32Shell::write_file_flushed(std::string_view path, std::string_view bytes) {
   return pm::write_file_flushed(path, bytes);
 }
@@ -69,5 +65,11 @@ IoResult<void> Win32Shell::write_file_flushed(std::string_view path, std::string
 IoResult<void> Win32Shell::rename_replace(std::string_view from, std::string_view to) {
   return pm::rename_replace(from, to);
 }
+
+IoResult<void> Win32Shell::rename_no_replace(std::string_view from, std::string_view to) {
+  return pm::rename_no_replace(from, to);
+}
+
+IoResult<void> Win32Shell::remove_file(std::string_view path) { return pm::remove_file(path); }
 
 }  // namespace pm::win

@@ -30,10 +30,12 @@ class Win32Shell final : public ShellPort {
   [[nodiscard]] IoResult<FileStat> file_stat(std::string_view path) override;
   [[nodiscard]] IoResult<std::string> read_text_capped(std::string_view path,
                                                        std::size_t cap) override;
-  [[nodiscard]] IoResult<void> write_file(std::string_view path, std::string_view bytes) override;
   [[nodiscard]] IoResult<void> write_file_flushed(std::string_view path,
                                                   std::string_view bytes) override;
   [[nodiscard]] IoResult<void> rename_replace(std::string_view from, std::string_view to) override;
+  [[nodiscard]] IoResult<void> rename_no_replace(std::string_view from,
+                                                 std::string_view to) override;
+  [[nodiscard]] IoResult<void> remove_file(std::string_view path) override;
 
  private:
   UiSession& ui_;
