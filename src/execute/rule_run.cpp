@@ -178,7 +178,7 @@ class RuleRun {
     if (auto fresh = confirm_target(desktop_, current_, false, true); !fresh) {
       return blocked(fresh.error());
     }
-    return send_chord(desktop_, flags_, current_.hwnd, a);
+    return send_chord(desktop_, clock_, flags_, current_.hwnd, a);
   }
 
   StepResult verify(Action a, const std::optional<Rect>& expected, const Observation& before) {

@@ -467,6 +467,10 @@ TEST_F(RuleRunTest, TheChordStepRefusesBeforeAnythingIsSent) {
       {"the system takes 3 of the 4 events", EDGE_NEXT_TAB, EDGE,
        [](RunScene& s) { s.desktop.accept_counts({3}); }, Outcome::failed, 0ms,
        "Windows did not accept the full shortcut", 2},
+      // The owed Ctrl release is refused twice and taken 10 ms later: the step ends as before.
+      {"the system refuses the owed release twice", EDGE_NEXT_TAB, EDGE,
+       [](RunScene& s) { s.desktop.accept_counts({3, 0, 0}); }, Outcome::failed, 10ms,
+       "Windows did not accept the full shortcut", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
