@@ -10,8 +10,9 @@ bool modifier_down(const Desktop& desktop) noexcept {
   return std::ranges::any_of(MODIFIER_KEYS, [&](std::uint16_t vk) { return desktop.key_down(vk); });
 }
 
-std::expected<void, StepFailure> send_chord(const Desktop& desktop, const StopFlags& flags,
-                                            WindowHandle target, Action action) {
+std::expected<void, StepFailure> send_chord(const Desktop& desktop, Clock& clock,
+                                            const StopFlags& flags, WindowHandle target,
+                                            Action action) {
   const std::optional<ChordEvents> chord = chord_events(action);
   if (!chord) return std::unexpected(StepFailure{Outcome::blocked, UNSUPPORTED_CHORD});
   // Nothing but these reads lies between the checks and the send.
@@ -30,8 +31,15 @@ std::expected<void, StepFailure> send_chord(const Desktop& desktop, const StopFl
   if (inserted >= events.size()) return {};
   // The releases come last and in reverse order, so the last `owed` events release exactly the
   // keys that went down and are not up yet.
-  const std::size_t owed = std::min(events.size() - inserted, inserted);
-  if (owed > 0) static_cast<void>(desktop.send_input(events.last(owed)));
+  std::span<const KeyEvent> owed = events.last(std::min(events.size() - inserted, inserted));
+  // The system inserts a prefix of what it is given, so what it took is never sent again. The
+  // stop controls are not looked at here: releasing a key is always wanted.
+  const Clock::TimePoint give_up = clock.now() + OWED_RELEASE_RETRY_TIMEOUT;
+  while (!owed.empty()) {
+    owed = owed.subspan(std::min<std::size_t>(desktop.send_input(owed), owed.size()));
+    if (owed.empty() || clock.now() >= give_up) break;
+    clock.sleep(OWED_RELEASE_RETRY_INTERVAL);
+  }
   return std::unexpected(StepFailure{Outcome::failed, SHORTCUT_NOT_ACCEPTED});
 }
 

@@ -76,6 +76,7 @@ class RuleRun {
       if (auto done = step(i, n, rule_->steps[i - 1]); !done) {
         return std::unexpected(done.error().text);
       }
+      after_title_change_ = title_may_change(rule_->steps[i - 1]);
     }
     return {};
   }
@@ -121,8 +122,8 @@ class RuleRun {
     if (halted()) return cancelled();
     if (i == 1 && job_.trigger == TriggerKind::Palette) {
       if (auto back = focus_return_wait(); !back) return back;
-    } else if (auto fresh = confirm_target(desktop_, current_, false, true); !fresh) {
-      return blocked(fresh.error());
+    } else if (auto fresh = recheck_target(); !fresh) {
+      return fresh;
     }
 
     std::optional<Rect> expected;
@@ -136,6 +137,17 @@ class RuleRun {
     }
     record.dispatch_us = micros_between(job_.dispatched_at, clock_.now());
     return verify(a, expected, before);
+  }
+
+  // The target still the same window in the same state before anything is sent. A window may
+  // retitle itself a moment after a tab or folder switch, later than that step settled, so the
+  // step after such a switch accepts a new title and takes the new snapshot as its target from
+  // then on; every other fact is compared as ever, and after any other action so is the title.
+  StepResult recheck_target() {
+    auto fresh = confirm_target(desktop_, current_, after_title_change_, true);
+    if (!fresh) return blocked(fresh.error());
+    if (fresh->title != current_.title) current_ = std::move(*fresh);
+    return {};
   }
 
   // The palette has just given the foreground back to the target; it may take a moment to
@@ -175,10 +187,8 @@ class RuleRun {
     if (!observed) return std::unexpected(observed.error());
     before = std::move(*observed);
     if (auto reason = blocked_reason(a, before)) return blocked(*reason);
-    if (auto fresh = confirm_target(desktop_, current_, false, true); !fresh) {
-      return blocked(fresh.error());
-    }
-    return send_chord(desktop_, flags_, current_.hwnd, a);
+    if (auto fresh = recheck_target(); !fresh) return fresh;
+    return send_chord(desktop_, clock_, flags_, current_.hwnd, a);
   }
 
   StepResult verify(Action a, const std::optional<Rect>& expected, const Observation& before) {
@@ -192,10 +202,11 @@ class RuleRun {
       auto fresh = confirm_target(desktop_, current_, title_may_change(a), false);
       if (!fresh) return unverified();
       bool seen = false;
+      Clock::Duration interval = WINDOW_VERIFY_INTERVAL;
       if (is_window_action(a)) {
         seen = window_effect_visible(desktop_, a, current_.hwnd, expected);
-        if (!seen) clock_.sleep(WINDOW_VERIFY_INTERVAL);
       } else {
+        interval = VIEW_VERIFY_INTERVAL;
         if (halted()) return cancelled();
         auto reply = state_.observer.worker_request(ObserveRequest{current_.hwnd, current_.pid, a},
                                                     deadline - now);
@@ -204,16 +215,20 @@ class RuleRun {
         const ViewReply* view = reply ? std::get_if<ViewReply>(&*reply) : nullptr;
         if (view == nullptr || view->observation.unsafe_focus) return unverified();
         seen = action_verified(a, before, view->observation);
-        if (!seen) clock_.sleep(VIEW_VERIFY_INTERVAL);
       }
       if (seen) {
         // The window as it is now becomes the target that later steps compare against, so
         // that a new title after a tab switch is expected from here on.
         auto settled = confirm_target(desktop_, *fresh, false, true);
-        if (!settled) return unverified();
-        current_ = std::move(*settled);
-        return {};
+        if (settled) {
+          current_ = std::move(*settled);
+          return {};
+        }
+        // The window changed after this pass's snapshot was taken, as a browser's title does a
+        // moment after its tab strip: the next pass snapshots it again, and one that finds
+        // another target ends the step.
       }
+      clock_.sleep(interval);
       if (flags_.stop_requested.is_set()) return cancelled();
     }
   }
@@ -237,8 +252,11 @@ class RuleRun {
   Clock& clock_;
   const StopFlags& flags_;
   const CompiledRule* rule_ = nullptr;
-  // Replaced by the fresh snapshot after each verified step, except after minimize.
+  // Replaced by the fresh snapshot after each verified step, except after minimize, and by the
+  // snapshot with a new title that the step after a title-changing action accepts.
   TargetWindow current_;
+  // The step before this one may have changed the title.
+  bool after_title_change_ = false;
   bool history_ok_ = true;
   std::uint64_t run_ = 0;
 };

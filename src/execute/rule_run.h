@@ -30,7 +30,8 @@ inline constexpr Clock::Duration WINDOW_VERIFY_INTERVAL = std::chrono::milliseco
 inline constexpr Clock::Duration VIEW_VERIFY_INTERVAL = std::chrono::milliseconds{40};
 
 // Bits by action code: next_tab, previous_tab, last_tab, parent_folder, go_back, go_forward,
-// after which the target's title may differ while the effect is verified.
+// after which the target's title may differ while the effect is verified and in the next step's
+// checks before it sends anything.
 inline constexpr std::uint32_t TITLE_MAY_CHANGE = 0x380E0;
 
 [[nodiscard]] constexpr bool title_may_change(Action a) noexcept {

@@ -1,5 +1,6 @@
 // The chord sender over a scripted desktop: what goes out, every refusal in its order, and the
-// releases owed after the system inserted only part of a chord.
+// releases owed after the system inserted only part of a chord, offered again on the fake clock
+// while the system refuses them too.
 #include "execute/chord_sender.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ struct Scene {
 
   void hold(std::uint16_t vk) { desktop.hold_key(vk, clock.now(), clock.now() + 1s); }
 
-  std::expected<void, StepFailure> send(Action a) { return send_chord(desktop, flags, TARGET, a); }
+  std::expected<void, StepFailure> send(Action a) {
+    return send_chord(desktop, clock, flags, TARGET, a);
+  }
 
   FakeClock clock;
   FakeDesktop desktop{clock};
@@ -137,8 +140,6 @@ TEST_F(ChordSenderTest, APartialInsertSendsTheOwedReleasesOnce) {
       {next_tab, {2}, {NEXT_TAB, {up(TAB), up(CTRL)}}},
       // Nothing went in: nothing is owed.
       {next_tab, {0}, {NEXT_TAB}},
-      // What the second call inserts is not looked at.
-      {next_tab, {3, 0}, {NEXT_TAB, {up(CTRL)}}},
       {previous_tab, {1}, {PREVIOUS_TAB, {up(CTRL)}}},
       {previous_tab, {2}, {PREVIOUS_TAB, {up(SHIFT), up(CTRL)}}},
       {previous_tab, {3}, {PREVIOUS_TAB, {up(TAB), up(SHIFT), up(CTRL)}}},
@@ -152,6 +153,55 @@ TEST_F(ChordSenderTest, APartialInsertSendsTheOwedReleasesOnce) {
     EXPECT_EQ(t.send(c.action), std::unexpected(StepFailure{
                                     Outcome::failed, "Windows did not accept the full shortcut"}));
     EXPECT_EQ(t.desktop.input_calls(), c.calls);
+    EXPECT_EQ(t.clock.elapsed(), 0ms) << "releases taken at once are not waited for";
+  }
+}
+
+TEST_F(ChordSenderTest, RefusedReleasesAreOfferedAgainForAShortWhile) {
+  const std::vector<KeyEvent> tab_ctrl = {up(TAB), up(CTRL)};
+  const std::vector<KeyEvent> ctrl = {up(CTRL)};
+  const std::vector<KeyEvent> shift_ctrl = {up(SHIFT), up(CTRL)};
+  // Two events in, then every offer refused: offered every 5 ms for 50 ms, the first call and
+  // ten more, and then given up.
+  std::vector<std::uint32_t> refused_always(13, 0);
+  refused_always[0] = 2;
+  const auto repeated = [](Calls calls, const std::vector<KeyEvent>& call, std::size_t n) {
+    calls.insert(calls.end(), n, call);
+    return calls;
+  };
+  struct Case {
+    const char* name;
+    Action action;
+    std::vector<std::uint32_t> accepted;
+    Calls calls;
+    Clock::Duration took;
+  };
+  const Case cases[] = {
+      {"refused once", next_tab, {2, 0}, {NEXT_TAB, tab_ctrl, tab_ctrl}, 5ms},
+      {"refused twice", next_tab, {2, 0, 0}, {NEXT_TAB, tab_ctrl, tab_ctrl, tab_ctrl}, 10ms},
+      {"refused once after the press of one key", next_tab, {1, 0}, {NEXT_TAB, ctrl, ctrl}, 5ms},
+      {"refused twice after the Shift release",
+       previous_tab,
+       {5, 0, 0},
+       {PREVIOUS_TAB, ctrl, ctrl, ctrl},
+       10ms},
+      // The Tab release is taken; only the Ctrl release is offered again.
+      {"taken in part", next_tab, {2, 1}, {NEXT_TAB, tab_ctrl, ctrl}, 5ms},
+      {"refused, then taken in part",
+       previous_tab,
+       {2, 0, 1},
+       {PREVIOUS_TAB, shift_ctrl, shift_ctrl, ctrl},
+       10ms},
+      {"refused every time", next_tab, refused_always, repeated({NEXT_TAB}, tab_ctrl, 11), 50ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene t;
+    t.desktop.accept_counts(c.accepted);
+    EXPECT_EQ(t.send(c.action), std::unexpected(StepFailure{
+                                    Outcome::failed, "Windows did not accept the full shortcut"}));
+    EXPECT_EQ(t.desktop.input_calls(), c.calls);
+    EXPECT_EQ(t.clock.elapsed(), c.took);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audit/history.h"
@@ -467,6 +468,10 @@ TEST_F(RuleRunTest, TheChordStepRefusesBeforeAnythingIsSent) {
       {"the system takes 3 of the 4 events", EDGE_NEXT_TAB, EDGE,
        [](RunScene& s) { s.desktop.accept_counts({3}); }, Outcome::failed, 0ms,
        "Windows did not accept the full shortcut", 2},
+      // The owed Ctrl release is refused twice and taken 10 ms later: the step ends as before.
+      {"the system refuses the owed release twice", EDGE_NEXT_TAB, EDGE,
+       [](RunScene& s) { s.desktop.accept_counts({3, 0, 0}); }, Outcome::failed, 10ms,
+       "Windows did not accept the full shortcut", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -553,6 +558,201 @@ TEST_F(RuleRunTest, VerifyingAChord) {
                             ? done(rule.label)
                             : final_text("Sent, but could not verify. Check the app")}));
     EXPECT_EQ(s.observations(), c.observations);
+  }
+}
+
+// A browser retitles its window a moment after its tab strip moves. Observations take 10 ms
+// (seen by the client's poll 12 ms after they are asked for) and the chord's effect on the tab
+// strip is at once, but the title changes only when the case says: here during the first
+// verifying observation, between that pass's snapshot and its final check.
+TEST_F(RuleRunTest, ATargetThatChangesBetweenThePassSnapshotAndItsObservation) {
+  struct Case {
+    const char* name;
+    std::size_t rule;
+    std::function<void(RunScene&)> change;
+    Outcome outcome;
+    Clock::Duration ended;
+    std::size_t observations;
+  };
+  const auto at_17ms = [](std::function<void(RunScene&)> f) {
+    return [f](RunScene& s) { s.clock.at(s.clock.now() + 17ms, [&s, f] { f(s); }); };
+  };
+  const auto retitle = [](RunScene& s) { s.desktop.window(EDGE).title = "Tab 1 - Microsoft Edge"; };
+  const Case cases[] = {
+      // The pass that saw the effect at 24 ms took its snapshot at 12 ms, before the retitle;
+      // the next pass, 40 ms later, snapshots the new title and verifies at 76 ms.
+      {"next tab, retitled late", EDGE_NEXT_TAB, at_17ms(retitle), Outcome::verified, 76ms, 3},
+      // address_bar may not change the title: the next pass refuses it.
+      {"address bar, retitled", EDGE_ADDRESS_BAR, at_17ms(retitle), Outcome::unverified, 64ms, 2},
+      {"next tab, another window comes to the front", EDGE_NEXT_TAB,
+       at_17ms([](RunScene& s) { s.desktop.set_foreground(THIRD); }), Outcome::unverified, 64ms, 2},
+      {"next tab, another control takes the focus", EDGE_NEXT_TAB, at_17ms([](RunScene& s) {
+         s.desktop.set_gui_thread(EDGE_THREAD, GuiThreadFacts{0, test::EDGE_ADDRESS});
+       }),
+       Outcome::verified, 76ms, 3},
+      // A title that changes during every observation never settles: a pass every 52 ms until
+      // the deadline, 1250 ms after the chord went out at 12 ms; the last pass's Observe, asked
+      // at 1260 ms with 2 ms left, is given up at the client's poll at 1264 ms.
+      {"next tab, a title that never settles", EDGE_NEXT_TAB,
+       [](RunScene& s) {
+         auto plain = s.observe;
+         s.observe = [&s, plain](const RequestFrame& f) {
+           if (!s.desktop.input_calls().empty()) {
+             s.desktop.window(EDGE).title = std::format("Page {}", s.observations());
+           }
+           return plain(f);
+         };
+       },
+       Outcome::unverified, 1264ms, 26},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunScene s;
+    s.app.title_follows_tab = false;
+    s.observe_delay = 10ms;
+    RunJob j = s.shortcut(c.rule, EDGE);
+    c.change(s);
+    s.run(std::move(j));
+    EXPECT_EQ(s.records,
+              (Records{s.record(c.rule, 1, SHORTCUT, c.outcome, us(12ms), us(c.ended))}));
+    const CompiledRule& rule = s.book->compiled.rules[c.rule];
+    EXPECT_EQ(s.statuses.back(), c.outcome == Outcome::verified
+                                     ? done(rule.label)
+                                     : final_text("Sent, but could not verify. Check the app"));
+    EXPECT_EQ(s.observations(), c.observations);
+    EXPECT_EQ(s.desktop.input_calls().size(), 1u);
+  }
+}
+
+// Two-step rules against a browser whose title changes a moment after a step has settled: only
+// after a step that may change the title is a new title accepted, before either check of the
+// next step, and from then on it is the title the run expects. Every other fact of the target
+// is still compared.
+TEST(RuleRunLateTitleTest, TheStepAfterATitleChangeAcceptsANewTitleAndNothingElse) {
+  constexpr std::string_view RULES = R"(version: 1
+retention_days: 7
+exclude: {titles: [Private]}
+rules:
+  - id: edge.two-tabs
+    trigger: {exact: two tabs}
+    when: {app: msedge.exe}
+    steps: [next_tab, next_tab]
+  - id: edge.next-then-left
+    trigger: {exact: next then left}
+    when: {app: msedge.exe}
+    steps: [next_tab, snap_left]
+  - id: edge.left-then-next
+    trigger: {exact: left then next}
+    when: {app: msedge.exe}
+    steps: [snap_left, next_tab]
+)";
+  enum : std::size_t { TWO_TABS, NEXT_THEN_LEFT, LEFT_THEN_NEXT };
+  // When the change lands: after the first step's record is written, so before the second
+  // step's target check; or during the second step's observation (from 24 to 36 ms in a run
+  // whose observations take 10 ms), so before its check just ahead of the chord.
+  enum class When { after_settle, while_observing };
+  struct Case {
+    const char* name;
+    std::size_t rule;
+    When when;
+    std::function<void(RunScene&)> change;
+    std::vector<Outcome> outcomes;
+    std::string_view final;  // empty: the success text
+  };
+  const auto retitle = [](std::string title) {
+    return [title](RunScene& s) { s.desktop.window(EDGE).title = title; };
+  };
+  const auto changed = "Target changed. Try again";
+  using enum Outcome;
+  const Case cases[] = {
+      {"a tab switch, retitled before the next target check",
+       TWO_TABS,
+       When::after_settle,
+       retitle("Tab 1 - Microsoft Edge"),
+       {verified, verified},
+       {}},
+      {"a tab switch, retitled before the chord",
+       TWO_TABS,
+       When::while_observing,
+       retitle("Tab 1 - Microsoft Edge"),
+       {verified, verified},
+       {}},
+      // The snap's verification compares against the snapshot with the new title.
+      {"a tab switch, retitled before a window action",
+       NEXT_THEN_LEFT,
+       When::after_settle,
+       retitle("Tab 1 - Microsoft Edge"),
+       {verified, verified},
+       {}},
+      {"a snap, retitled before the next target check",
+       LEFT_THEN_NEXT,
+       When::after_settle,
+       retitle("Tab 1 - Microsoft Edge"),
+       {verified, blocked},
+       changed},
+      {"a snap, retitled before the chord",
+       LEFT_THEN_NEXT,
+       When::while_observing,
+       retitle("Tab 1 - Microsoft Edge"),
+       {verified, blocked},
+       changed},
+      {"a tab switch, retitled to an excluded title",
+       TWO_TABS,
+       When::after_settle,
+       retitle("Private - Microsoft Edge"),
+       {verified, blocked},
+       "This window is excluded"},
+      {"a tab switch, then another control has the focus",
+       TWO_TABS,
+       When::after_settle,
+       [](RunScene& s) {
+         s.desktop.set_gui_thread(EDGE_THREAD, GuiThreadFacts{0, test::EDGE_ADDRESS});
+       },
+       {verified, blocked},
+       changed},
+      {"a tab switch, then another window is in front",
+       TWO_TABS,
+       When::while_observing,
+       [](RunScene& s) { s.desktop.set_foreground(THIRD); },
+       {verified, blocked},
+       changed},
+      {"a tab switch, then the process is another one",
+       TWO_TABS,
+       When::after_settle,
+       [](RunScene& s) { s.desktop.process(test::EDGE_PID).created += 1; },
+       {verified, blocked},
+       changed},
+      {"a tab switch, then the window's class is another one",
+       TWO_TABS,
+       When::while_observing,
+       [](RunScene& s) { s.desktop.window(EDGE).class_name = "Chrome_WidgetWin_2"; },
+       {verified, blocked},
+       changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunScene s(RULES);
+    s.app.title_follows_tab = false;
+    s.observe_delay = 10ms;
+    RunJob j = s.shortcut(c.rule, EDGE);
+    if (c.when == When::after_settle) {
+      s.on_journal = [&s, &c, done = false]() mutable {
+        if (!std::exchange(done, true)) c.change(s);
+      };
+    } else {
+      s.on_journal = [&s, &c, done = false]() mutable {
+        if (!std::exchange(done, true)) s.clock.at(s.clock.now() + 5ms, [&s, &c] { c.change(s); });
+      };
+    }
+    s.run(std::move(j));
+    std::vector<Outcome> outcomes;
+    for (const Record& r : s.records) outcomes.push_back(r.outcome);
+    EXPECT_EQ(outcomes, c.outcomes);
+    const CompiledRule& rule = s.book->compiled.rules[c.rule];
+    EXPECT_EQ(s.statuses.back(), c.final.empty() ? done(rule.label) : final_text(c.final));
+    // A refused second step sends nothing.
+    const std::size_t sent = s.desktop.input_calls().size() + s.desktop.position_calls().size();
+    EXPECT_EQ(sent, c.final.empty() ? 2u : 1u);
   }
 }
 

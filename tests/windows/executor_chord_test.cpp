@@ -2,11 +2,14 @@
 // aimed at the browser fixture is observed by a worker process through the observer's client,
 // typed with SendInput by the chord sender, and verified by observing again. The worker that
 // reads standard controls carries the whole road; the product's own worker ends it where the
-// system's UI Automation cannot observe the window, and carries it where it can.
+// system's UI Automation cannot observe the window, and carries it where it can. A ten-step tab
+// rule runs again and again against a fixture that, like a browser, retitles its window a
+// little after each switch.
 #include "windows/win32.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "windows/fixtures/browser_layout.h"
 #include "windows/support/browser_fixture.h"
 #include "windows/support/child_processes.h"
+#include "windows/support/chord_input.h"
 #include "windows/support/executor_session.h"
 #include "windows/support/journal_check.h"
 #include "windows/support/test_programs.h"
@@ -52,9 +56,14 @@ rules:
     trigger: {exact: address bar}
     when: {app: msedge.exe}
     action: address_bar
+  - id: edge.tab-tour
+    trigger: {exact: tab tour}
+    when: {app: msedge.exe}
+    steps: [next_tab, next_tab, next_tab, previous_tab, last_tab, previous_tab, next_tab,
+            next_tab, previous_tab, next_tab]
 )";
 
-enum BrowserRule : std::size_t { NEXT_TAB, PREVIOUS_TAB, LAST_TAB, ADDRESS_BAR };
+enum BrowserRule : std::size_t { NEXT_TAB, PREVIOUS_TAB, LAST_TAB, ADDRESS_BAR, TAB_TOUR };
 
 std::string narrow(const std::wstring& w) { return string_from_wide(std::wstring_view(w)); }
 
@@ -64,7 +73,7 @@ class ExecutorChordTest : public ::testing::Test {
     auto loaded = load_rulebook(std::string(BROWSER_RULES));
     ASSERT_TRUE(loaded) << loaded.error();
     book = *loaded;
-    auto started = BrowserFixture::start();
+    auto started = BrowserFixture::start(test::browser::DEFAULT_TABS, retitle_after);
     ASSERT_TRUE(started) << started.error();
     browser.emplace(std::move(*started));
     ASSERT_TRUE(browser->bring_to_front()) << "the fixture did not come to the foreground";
@@ -123,6 +132,8 @@ class ExecutorChordTest : public ::testing::Test {
     return *record;
   }
 
+  // How long after a tab switch the fixture's title follows; set before SetUp.
+  std::chrono::milliseconds retitle_after{0};
   Win32Spawner product{test::pellmoran_program(), L"--worker"};
   Win32Spawner controls{test::controls_worker_program(), L""};
   SharedRulebook book;
@@ -190,6 +201,65 @@ TEST_F(ExecutorChordTest, TheProductsWorkerBlocksTheChordOrVerifiesIt) {
     EXPECT_TRUE(one_line(*end, {.rule = "edge.next-tab", .action = Action::next_tab}));
     EXPECT_EQ(narrow(browser->title()), narrow(test::browser::title_for(1)));
   }
+}
+
+// A browser sets its title a little after its tab strip moves, which may be after a step has
+// seen the switch or even after it settled; the next step must still go on.
+class ExecutorLateTitleTest : public ExecutorChordTest {
+ protected:
+  ExecutorLateTitleTest() { retitle_after = std::chrono::milliseconds{25}; }
+
+  [[nodiscard]] unsigned selected_tab() const {
+    const LRESULT selected = SendMessageW(browser->tabs(), TCM_GETCURSEL, 0, 0);
+    return selected < 0 ? 0 : static_cast<unsigned>(selected);
+  }
+
+  // Back on the first tab with its title, where a run that ended part-way did not leave it, so
+  // that the runs after a failed one still count.
+  [[nodiscard]] bool to_first_tab() {
+    for (unsigned i = 0; i < test::browser::MAX_TABS && selected_tab() != 0; ++i) {
+      const unsigned from = selected_tab();
+      if (!browser->bring_to_front() || !test::type_chord(Action::next_tab)) return false;
+      if (!test::wait_until([&] { return selected_tab() != from; }, test::FIXTURE_CHANGE_LIMIT))
+        return false;
+    }
+    return browser->wait_for_title(test::browser::title_for(0));
+  }
+};
+
+TEST_F(ExecutorLateTitleTest, ATenStepTabRuleVerifiesEveryStepRunAfterRun) {
+  start(controls);
+  const CompiledRule& rule = book->compiled.rules[TAB_TOUR];
+  ASSERT_EQ(rule.steps.size(), 10u);
+  std::vector<StatusMessage> expected;
+  for (std::size_t i = 0; i < rule.steps.size(); ++i) {
+    expected.push_back({progress_text(i + 1, rule.steps.size(), rule.steps[i]), false});
+  }
+  expected.push_back({done_text(rule.label), false});
+  constexpr int RUNS = 12;
+  int completed = 0;
+  for (int r = 1; r <= RUNS; ++r) {
+    SCOPED_TRACE(::testing::Message() << "run " << r);
+    // The tour ends on the first tab, where it starts; the run before retitles the window once
+    // more after it has ended.
+    ASSERT_TRUE(to_first_tab()) << narrow(browser->title());
+    auto end = run(TAB_TOUR, TriggerKind::Shortcut);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->messages, expected);
+    ASSERT_EQ(end->journal.size(), end->messages.size() - 1) << "one line per step begun";
+    for (std::size_t i = 0; i < end->journal.size(); ++i) {
+      auto record = test::check_journal_line(
+          end->journal[i], {.rule = rule.id, .step = i + 1, .action = rule.steps[i]}, *end,
+          book->compiled.fingerprint);
+      EXPECT_TRUE(record) << record.error();
+    }
+    if (end->messages == expected) ++completed;
+  }
+  EXPECT_TRUE(browser->wait_for_title(test::browser::title_for(0))) << narrow(browser->title());
+  std::printf(
+      "figure: %d of %d runs of a ten-step tab rule verified every step against a window "
+      "that retitles itself 25 ms after each switch\n",
+      completed, RUNS);
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ class WindowElement final : public AutomationElement {
 
 class TabItemElement final : public AutomationElement {
  public:
-  TabItemElement(HWND tabs, int index) noexcept : tabs_(tabs), index_(index) {}
+  TabItemElement(HWND tabs, int index, bool selected) noexcept
+      : tabs_(tabs), index_(index), selected_(selected) {}
 
   AutomationResult<std::uint32_t> process_id() override {
     return WindowElement(tabs_).process_id();
@@ -282,9 +283,8 @@ class TabItemElement final : public AutomationElement {
     return std::string();
   }
   AutomationResult<std::optional<bool>> is_selected() override {
-    const auto selected = send(tabs_, TCM_GETCURSEL, 0, 0, "selected tab");
-    if (!selected) return std::unexpected(selected.error());
-    return std::optional<bool>(*selected == index_);
+    if (!IsWindow(tabs_)) return fail("window gone");
+    return std::optional<bool>(selected_);
   }
   AutomationResult<std::optional<double>> vertical_scroll_percent() override {
     return std::optional<double>();
@@ -294,6 +294,7 @@ class TabItemElement final : public AutomationElement {
  private:
   HWND tabs_;
   int index_;
+  bool selected_;
 };
 
 // What a search found, turned into elements one at a time as the walk takes them.
@@ -301,6 +302,7 @@ struct Found {
   HWND window = nullptr;
   // The position of a tab item in the tab control `window`; none for the window itself.
   std::optional<int> item;
+  bool selected = false;
 };
 
 class FoundArray final : public ElementArray {
@@ -310,7 +312,7 @@ class FoundArray final : public ElementArray {
   AutomationResult<ElementPtr> element(std::size_t index) override {
     if (index >= found_.size()) return fail("index past the end");
     const Found& f = found_[index];
-    if (f.item) return std::make_unique<TabItemElement>(f.window, *f.item);
+    if (f.item) return std::make_unique<TabItemElement>(f.window, *f.item, f.selected);
     return std::make_unique<WindowElement>(f.window);
   }
 
@@ -361,7 +363,12 @@ AutomationResult<std::unique_ptr<ElementArray>> Win32ControlsAutomation::find_al
     if (control_type == TAB_ITEM_CONTROL_TYPE_ID && type == TAB_CONTROL_TYPE_ID) {
       const auto count = send(w, TCM_GETITEMCOUNT, 0, 0, "tab count");
       if (!count) return std::unexpected(count.error());
-      for (LRESULT i = 0; i < *count; ++i) found.push_back({w, static_cast<int>(i)});
+      // One read for all items: a switch while the walk reads them one by one would otherwise
+      // show two selected items, or none.
+      const auto selected = send(w, TCM_GETCURSEL, 0, 0, "selected tab");
+      if (!selected) return std::unexpected(selected.error());
+      for (LRESULT i = 0; i < *count; ++i)
+        found.push_back({w, static_cast<int>(i), i == *selected});
     } else if (type == control_type) {
       found.push_back({w, std::nullopt});
     }

@@ -14,8 +14,10 @@
 //     password field with ES_PASSWORD; other windows are named by their text; a child's
 //     automation id is its control id;
 //   - a tab control's items are counted with TCM_GETITEMCOUNT, the selected one is the one
-//     TCM_GETCURSEL gives, and an item's name is its text, read with TCM_GETITEMW through a
-//     buffer in the control's own process (a pointer of ours would mean nothing there);
+//     TCM_GETCURSEL gives when the search is made (read once for all items, so that a walk
+//     never sees a switch half-way), and an item's name is its text, read with TCM_GETITEMW
+//     through a buffer in the control's own process (a pointer of ours would mean nothing
+//     there);
 //   - nothing has a scroll or zoom pattern;
 //   - a search lists the visible descendants in the order EnumChildWindows gives them, each tab
 //     control's items in place of the control when tab items are asked for.

@@ -30,16 +30,23 @@ BrowserFixture::BrowserFixture(TestProcess process, HWND window, unsigned tabs) 
       address_(GetDlgItem(window, browser::ADDRESS_ID)),
       page_(GetDlgItem(window, browser::PAGE_ID)) {}
 
-std::expected<BrowserFixture, std::string> BrowserFixture::start(unsigned tabs) {
+std::expected<BrowserFixture, std::string> BrowserFixture::start(
+    unsigned tabs, std::chrono::milliseconds retitle_after) {
   if (tabs < 2 || tabs > browser::MAX_TABS)
     return std::unexpected("the browser fixture shows 2 to " + std::to_string(browser::MAX_TABS) +
                            " tabs");
+  if (retitle_after.count() < 0 || retitle_after.count() > browser::MAX_RETITLE_MS)
+    return std::unexpected("the browser fixture retitles itself at most " +
+                           std::to_string(browser::MAX_RETITLE_MS) + " ms after a switch");
   const std::wstring program = installed_browser_program();
   std::error_code error;
   if (!std::filesystem::is_regular_file(program, error))
     return std::unexpected("the browser fixture is not installed at " +
                            string_from_wide(std::wstring_view(program)));
-  auto process = TestProcess::start(L"\"" + program + L"\" --tabs " + std::to_wstring(tabs));
+  std::wstring command = L"\"" + program + L"\" --tabs " + std::to_wstring(tabs);
+  if (retitle_after.count() > 0)
+    command += L" --retitle-ms " + std::to_wstring(retitle_after.count());
+  auto process = TestProcess::start(command);
   if (!process) return std::unexpected(process.error());
   HWND window = process->wait_for_window(browser::WINDOW_CLASS, FIXTURE_START_LIMIT);
   if (window == nullptr) return std::unexpected("the browser fixture showed no window");

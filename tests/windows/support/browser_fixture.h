@@ -29,9 +29,11 @@ inline constexpr std::chrono::milliseconds FIXTURE_CHANGE_LIMIT{5000};
 class BrowserFixture {
  public:
   // Starts the installed copy with `tabs` tabs (2 to browser::MAX_TABS) and waits for its
-  // window.
+  // window. With `retitle_after` (up to browser::MAX_RETITLE_MS) the title follows a tab switch
+  // that much later instead of at once.
   [[nodiscard]] static std::expected<BrowserFixture, std::string> start(
-      unsigned tabs = browser::DEFAULT_TABS);
+      unsigned tabs = browser::DEFAULT_TABS,
+      std::chrono::milliseconds retitle_after = std::chrono::milliseconds{0});
 
   [[nodiscard]] HWND window() const noexcept { return window_; }
   [[nodiscard]] DWORD pid() const noexcept { return process_.pid(); }
