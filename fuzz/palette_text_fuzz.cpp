@@ -2,8 +2,10 @@
 // trigger: the router and the suggestions agree with slow references written from their
 // contracts and with each other, and the banded edit distance agrees with the full table.
 //
-// The first byte picks the target's application (its low two bits) and, with its top bit, the
-// edit-distance check; the rest is the text.
+// The first byte picks the target's application (its low two bits); with its top bit set the
+// rest is two texts for the edit distance instead, and with the bit below it the rest is a
+// rulebook of its own, a NUL and then the text. Otherwise the rest is the text, over a fixed
+// rulebook.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -219,12 +221,22 @@ void check_edit_distance(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (data[0] & 0x80) {
-    check_edit_distance(text);
+    check_edit_distance(rest);
     return 0;
   }
-  const pm::Rulebook& book = fixture();
+  std::string_view text = rest;
+  std::optional<pm::Rulebook> own;
+  if (data[0] & 0x40) {
+    const std::size_t nul = rest.find('\0');
+    if (nul == std::string_view::npos) return 0;
+    auto compiled = pm::compile_rulebook(rest.substr(0, nul));
+    if (!compiled) return 0;
+    own = std::move(*compiled);
+    text = rest.substr(nul + 1);
+  }
+  const pm::Rulebook& book = own ? *own : fixture();
   const auto app = static_cast<pm::AppKind>(data[0] & 3);
 
   const pm::RouteOutcome route = pm::route_command(book, app, text);
