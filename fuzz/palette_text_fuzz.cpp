@@ -248,6 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::size_t> indices;
   for (const auto& s : ranked) indices.push_back(s.rule);
   require(pm::suggest_rules(book, app, text) == indices);
+  // Without the compiler's byte sets the suggestions compute their own, to the same rows.
+  pm::Rulebook bare = book;
+  for (auto& rule : bare.rules) rule.phrase_bytes.clear();
+  require(pm::rank_suggestions(bare, app, text) == ranked);
 
   // Where both length limits let the text through, the palette lists as a match exactly the
   // rules that the router would run, and normalizing again changes nothing.
