@@ -75,21 +75,50 @@ run_ctest() {
     $((SECONDS - t0)) >&2
 }
 
-# Runs each fuzzer for a few seconds on its corpus; no fuzzer at all is a failure.
+# The libFuzzer flags in FILE, a fuzzer's .options file: each "key = value" line of its
+# [libfuzzer] section as -key=value, one a line. A missing file gives none; a line that is
+# neither a section, a setting, a comment nor blank fails, so that a slip never drops a flag.
+fuzzer_options() {
+  local file=$1 line section=""
+  [ -f "$file" ] || return 0
+  while IFS= read -r line || [ -n "$line" ]; do
+    if [[ $line =~ ^[[:space:]]*([#\;].*)?$ ]]; then
+      continue
+    elif [[ $line =~ ^[[:space:]]*\[([^]]*)\][[:space:]]*$ ]]; then
+      section=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^[[:space:]]*([A-Za-z_]+)[[:space:]]*=[[:space:]]*([^[:space:]]+)[[:space:]]*$ ]]; then
+      [ "$section" = libfuzzer ] && printf -- '-%s=%s\n' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    else
+      echo "dev: $file: not a setting: $line" >&2
+      return 1
+    fi
+  done <"$file"
+}
+
+# Runs each fuzzer for the seconds given on its corpus, with the flags of the .options file
+# beside it (its input length above all); no fuzzer at all is a failure.
 run_fuzzers() {
   local seconds=$1 dir=$B/fuzz f found=0
   shopt -s nullglob
   for f in "$dir"/fuzz/fuzz_*; do
-    if [ ! -f "$f" ] || [ ! -x "$f" ]; then continue; fi
+    if [ ! -f "$f" ] || [ ! -x "$f" ] || [[ $f == *.options ]]; then continue; fi
     found=1
-    local name corpus
+    local name corpus options
     name=$(basename "$f")
     corpus=("$src/fuzz/corpus/${name#fuzz_}")
     [ -d "${corpus[0]}" ] || corpus=()
+    if ! options=$(fuzzer_options "$f.options"); then
+      phase_begin "fuzz $name"
+      phase_end "options FAILED"
+      failed=$((failed + 1))
+      continue
+    fi
+    mapfile -t options <<<"$options"
+    [ -n "${options[0]}" ] || options=()
     mkdir -p "$B/fuzz/work/$name"
     phase_begin "fuzz $name"
-    if "$f" -max_total_time="$seconds" -print_final_stats=0 "$B/fuzz/work/$name" "${corpus[@]}" \
-      >"$B/fuzz/$name.log" 2>&1; then
+    if "$f" -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" "$B/fuzz/work/$name" \
+      "${corpus[@]}" >"$B/fuzz/$name.log" 2>&1; then
       phase_end ok
       passed=$((passed + 1))
     else
