@@ -34,3 +34,19 @@ function(pm_resources target name description)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc APPEND PROPERTY OBJECT_DEPENDS
     ${PROJECT_SOURCE_DIR}/assets/pellmoran.ico ${PROJECT_SOURCE_DIR}/assets/${name}.manifest)
 endfunction()
+
+# pm_split_debug_info(TARGET): the program ships without its debug information, which Wine would
+# otherwise keep resident in every process that maps it; a debugger and a symbolizer find it in
+# TARGET.debug beside the program through the debug link.
+function(pm_split_debug_info target)
+  if(NOT WIN32)
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
+            $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug
+            --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

@@ -3,7 +3,15 @@
 // Every object of either road is made for one paint and released before it ends.
 #include "windows/win32.h"
 
+#include "windows/system_libraries.h"
+#include "windows/ui/view_state.h"
+
 namespace pm::win {
+
+// The Direct2D road over `dc`, which is bound as the whole status window: false when any part of
+// it fails or is missing, and whatever it drew is then painted over.
+[[nodiscard]] bool paint_status_direct2d(HDC dc, const ViewState& view,
+                                         const Direct2DLibraries& libraries);
 
 // Between BeginPaint and EndPaint of the status window.
 void paint_status(HWND status);
