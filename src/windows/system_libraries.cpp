@@ -2,11 +2,13 @@
 
 namespace pm::win {
 
-Direct2DLibraries::Direct2DLibraries(const LibraryLoader& loader) noexcept
+DirectWriteLibrary::DirectWriteLibrary(const LibraryLoader& loader) noexcept
+    : dwrite(loader, L"DWrite.dll"),
+      create_factory(dwrite.entry<DWriteCreateFactoryFn>("DWriteCreateFactory")) {}
+
+Direct2DLibrary::Direct2DLibrary(const LibraryLoader& loader) noexcept
     : d2d1(loader, L"d2d1.dll"),
-      dwrite(loader, L"DWrite.dll"),
-      create_factory(d2d1.entry<D2D1CreateFactoryFn>("D2D1CreateFactory")),
-      create_text_factory(dwrite.entry<DWriteCreateFactoryFn>("DWriteCreateFactory")) {}
+      create_factory(d2d1.entry<D2D1CreateFactoryFn>("D2D1CreateFactory")) {}
 
 Direct3DLibraries::Direct3DLibraries(const LibraryLoader& loader) noexcept
     : d3d11(loader, L"d3d11.dll"),
@@ -29,9 +31,14 @@ SessionLibrary::SessionLibrary(const LibraryLoader& loader) noexcept
 
 // Each is made by the first thread to ask and never released: at the process's end another
 // thread may still be running the library's code.
-const Direct2DLibraries& direct2d_libraries() noexcept {
-  static const auto* libraries = new Direct2DLibraries(system32_loader());
-  return *libraries;
+const DirectWriteLibrary& directwrite_library() noexcept {
+  static const auto* library = new DirectWriteLibrary(system32_loader());
+  return *library;
+}
+
+const Direct2DLibrary& direct2d_library() noexcept {
+  static const auto* library = new Direct2DLibrary(system32_loader());
+  return *library;
 }
 
 const Direct3DLibraries& direct3d_libraries() noexcept {

@@ -21,13 +21,18 @@ using GetDpiForMonitorFn = HRESULT WINAPI(HMONITOR, MONITOR_DPI_TYPE, UINT*, UIN
 using WTSRegisterSessionNotificationFn = BOOL WINAPI(HWND, DWORD);
 using WTSUnRegisterSessionNotificationFn = BOOL WINAPI(HWND);
 
-// d2d1.dll and DWrite.dll: the status window's Direct2D drawing.
-struct Direct2DLibraries {
-  explicit Direct2DLibraries(const LibraryLoader& loader) noexcept;
-  SystemLibrary d2d1;
+// DWrite.dll and d2d1.dll: the status window's Direct2D drawing. Apart, because d2d1 brings the
+// whole Direct3D stack with it, which a system without the status face never needs.
+struct DirectWriteLibrary {
+  explicit DirectWriteLibrary(const LibraryLoader& loader) noexcept;
   SystemLibrary dwrite;
+  DWriteCreateFactoryFn* create_factory;
+};
+
+struct Direct2DLibrary {
+  explicit Direct2DLibrary(const LibraryLoader& loader) noexcept;
+  SystemLibrary d2d1;
   D2D1CreateFactoryFn* create_factory;
-  DWriteCreateFactoryFn* create_text_factory;
 };
 
 // d3d11.dll and dxgi.dll: the capture tests' devices and display duplication.
@@ -57,7 +62,8 @@ struct SessionLibrary {
 };
 
 // The process's own, from the system folder; safe to ask from any thread.
-[[nodiscard]] const Direct2DLibraries& direct2d_libraries() noexcept;
+[[nodiscard]] const DirectWriteLibrary& directwrite_library() noexcept;
+[[nodiscard]] const Direct2DLibrary& direct2d_library() noexcept;
 [[nodiscard]] const Direct3DLibraries& direct3d_libraries() noexcept;
 [[nodiscard]] const DpiLibrary& dpi_library() noexcept;
 [[nodiscard]] const SessionLibrary& session_library() noexcept;

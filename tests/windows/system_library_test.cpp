@@ -60,9 +60,10 @@ const HRESULT MODULE_MISSING = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
 const HRESULT ENTRY_MISSING = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
 
 TEST(SystemLibraries, TheProcessesOwnHaveEveryEntryPointAndAreMadeOnce) {
-  const Direct2DLibraries& d2d = direct2d_libraries();
+  const DirectWriteLibrary& dwrite = directwrite_library();
+  EXPECT_NE(dwrite.create_factory, nullptr);
+  const Direct2DLibrary& d2d = direct2d_library();
   EXPECT_NE(d2d.create_factory, nullptr);
-  EXPECT_NE(d2d.create_text_factory, nullptr);
   const Direct3DLibraries& d3d = direct3d_libraries();
   EXPECT_NE(d3d.create_device, nullptr);
   EXPECT_NE(d3d.create_dxgi_factory, nullptr);
@@ -71,7 +72,8 @@ TEST(SystemLibraries, TheProcessesOwnHaveEveryEntryPointAndAreMadeOnce) {
   EXPECT_NE(dpi_library().dpi_for_monitor, nullptr);
   EXPECT_NE(session_library().register_notification, nullptr);
   EXPECT_NE(session_library().unregister_notification, nullptr);
-  EXPECT_EQ(&direct2d_libraries(), &d2d);
+  EXPECT_EQ(&directwrite_library(), &dwrite);
+  EXPECT_EQ(&direct2d_library(), &d2d);
   EXPECT_EQ(&direct3d_libraries(), &d3d);
   EXPECT_EQ(&dpi_library(), &dpi_library());
   EXPECT_EQ(&session_library(), &session_library());
@@ -112,9 +114,10 @@ TEST(SystemLibraries, AMissingLibraryOrEntryLeavesOnlyItsOwnEntriesNull) {
              (c.entry != nullptr && std::string(c.entry) == entry);
     };
     {
-      const Direct2DLibraries d2d(loader);
+      const DirectWriteLibrary dwrite(loader);
+      EXPECT_EQ(dwrite.create_factory == nullptr, gone(L"DWrite.dll", "DWriteCreateFactory"));
+      const Direct2DLibrary d2d(loader);
       EXPECT_EQ(d2d.create_factory == nullptr, gone(L"d2d1.dll", "D2D1CreateFactory"));
-      EXPECT_EQ(d2d.create_text_factory == nullptr, gone(L"DWrite.dll", "DWriteCreateFactory"));
       const Direct3DLibraries d3d(loader);
       EXPECT_EQ(d3d.create_device == nullptr, gone(L"d3d11.dll", "D3D11CreateDevice"));
       EXPECT_EQ(d3d.create_dxgi_factory == nullptr, gone(L"dxgi.dll", "CreateDXGIFactory1"));
@@ -171,40 +174,43 @@ TEST(SystemLibraries, TheMonitorsDpiComesFromShcoreAndIs96WithoutIt) {
 
 int factory_calls = 0;
 
-HRESULT WINAPI factory_fails(D2D1_FACTORY_TYPE, REFIID, const D2D1_FACTORY_OPTIONS*, void** out) {
+HRESULT WINAPI text_factory_fails(DWRITE_FACTORY_TYPE, REFIID, IUnknown** out) {
   ++factory_calls;
   *out = nullptr;
   return E_OUTOFMEMORY;
 }
 
-TEST(SystemLibraries, TheStatusDirect2DRoadGivesWayWithoutItsLibraries) {
+TEST(SystemLibraries, TheStatusDirect2DRoadGivesWayWithoutDirectWrite) {
   HDC dc = CreateCompatibleDC(nullptr);
   ASSERT_NE(dc, nullptr);
   ViewState view;
   view.status_text = "Done    /    maximize";
   struct Case {
-    const wchar_t* file;
-    const char* entry;
+    const char* what;
+    bool library_missing;
+    bool entry_missing;
+    int calls;  // of the stand-in factory
   };
-  for (const Case c : {Case{L"d2d1.dll", nullptr}, Case{L"DWrite.dll", nullptr},
-                       Case{nullptr, "D2D1CreateFactory"}, Case{nullptr, "DWriteCreateFactory"}}) {
+  for (const Case& c :
+       {Case{"no DWrite", true, false, 0}, Case{"no DWriteCreateFactory", false, true, 0},
+        Case{"a failing factory", false, false, 1}}) {
+    SCOPED_TRACE(c.what);
     PlayedLoader loader;
-    if (c.file != nullptr) loader.missing_files.insert(c.file);
-    if (c.entry != nullptr) loader.missing_entries.insert(c.entry);
-    // Anything called through the Direct2D entry would show here.
-    loader.stand_ins["D2D1CreateFactory"] = as_entry(factory_fails);
+    if (c.library_missing) loader.missing_files.insert(L"DWrite.dll");
+    if (c.entry_missing) loader.missing_entries.insert("DWriteCreateFactory");
+    loader.stand_ins["DWriteCreateFactory"] = as_entry(text_factory_fails);
     factory_calls = 0;
-    const Direct2DLibraries libraries(loader);
-    EXPECT_FALSE(paint_status_direct2d(dc, view, libraries));
-    EXPECT_EQ(factory_calls, 0);
+    const DirectWriteLibrary text(loader);
+    int drawing_asked = 0;
+    const Direct2DLibrary drawing(loader);
+    EXPECT_FALSE(paint_status_direct2d(dc, view, text, [&]() -> const Direct2DLibrary& {
+      ++drawing_asked;
+      return drawing;
+    }));
+    EXPECT_EQ(factory_calls, c.calls);
+    // Direct2D, and the graphics stack it loads, is never asked for without the text.
+    EXPECT_EQ(drawing_asked, 0);
   }
-  // With both there, the road goes through the entry that was found.
-  PlayedLoader loader;
-  loader.stand_ins["D2D1CreateFactory"] = as_entry(factory_fails);
-  factory_calls = 0;
-  const Direct2DLibraries libraries(loader);
-  EXPECT_FALSE(paint_status_direct2d(dc, view, libraries));
-  EXPECT_EQ(factory_calls, 1);
   DeleteDC(dc);
 }
 

@@ -74,20 +74,21 @@ void paint_gdi(HDC dc, HWND status, const ViewState& view, const ThemeColors& th
 
 }  // namespace
 
-bool paint_status_direct2d(HDC dc, const ViewState& view, const Direct2DLibraries& libraries) {
-  if (libraries.create_factory == nullptr || libraries.create_text_factory == nullptr) {
-    return false;
-  }
-  ComPtr<ID2D1Factory> d2d;
-  if (FAILED(libraries.create_factory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
-                                      nullptr, d2d.put_void())) ||
-      !d2d) {
-    return false;
-  }
+bool paint_status_direct2d(HDC dc, const ViewState& view, const DirectWriteLibrary& text,
+                           const std::function<const Direct2DLibrary&()>& drawing) {
+  if (text.create_factory == nullptr) return false;
   ComPtr<IDWriteFactory> dwrite;
-  if (FAILED(libraries.create_text_factory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                           reinterpret_cast<IUnknown**>(dwrite.put()))) ||
+  if (FAILED(text.create_factory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                 reinterpret_cast<IUnknown**>(dwrite.put()))) ||
       !dwrite || !has_status_family(*dwrite.get())) {
+    return false;
+  }
+  const Direct2DLibrary& direct2d = drawing();
+  if (direct2d.create_factory == nullptr) return false;
+  ComPtr<ID2D1Factory> d2d;
+  if (FAILED(direct2d.create_factory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                     nullptr, d2d.put_void())) ||
+      !d2d) {
     return false;
   }
   const auto dpi = static_cast<float>(view.status_dpi);
@@ -130,7 +131,8 @@ void paint_status(HWND status) {
   const ViewState& view = view_state();
   const ThemeColors theme = theme_colors();
   // High contrast asks for the system's colours, which only the GDI drawing uses.
-  if (theme.high_contrast || !paint_status_direct2d(dc, view, direct2d_libraries())) {
+  if (theme.high_contrast ||
+      !paint_status_direct2d(dc, view, directwrite_library(), direct2d_library)) {
     paint_gdi(dc, status, view, theme);
   }
   EndPaint(status, &ps);
