@@ -35,13 +35,16 @@ function(pm_resources target name description)
     ${PROJECT_SOURCE_DIR}/assets/pellmoran.ico ${PROJECT_SOURCE_DIR}/assets/${name}.manifest)
 endfunction()
 
-# pm_split_debug_info(TARGET): the program ships without its debug information, which Wine would
-# otherwise keep resident in every process that maps it; a debugger and a symbolizer find it in
-# TARGET.debug beside the program through the debug link.
-function(pm_split_debug_info target)
+# pm_shipped_program(TARGET): a program as it ships. Its debug information is split off, since
+# Wine would otherwise keep it resident in every process that maps the program; a debugger and a
+# symbolizer find it in TARGET.debug beside the program through the debug link. Its sections are
+# aligned in the file as in memory, so that the loader maps their pages from the file, shared and
+# only as they are touched, where it would otherwise copy the whole image into each process.
+function(pm_shipped_program target)
   if(NOT WIN32)
     return()
   endif()
+  target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
             $<TARGET_FILE_NAME:${target}>.debug

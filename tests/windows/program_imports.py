@@ -1,5 +1,6 @@
 """The two programs as they ship: their import tables name only KnownDLLs and API sets, which the
-loader never looks for beside the program, and their debug information is split off into
+loader never looks for beside the program; their sections lie in the file as in memory, so that
+the loader can map them rather than copy them; and their debug information is split off into
 NAME.debug beside each, which the program names through its debug link and where a symbolizer
 finds the source line of the program's entry.
 usage: program_imports.py OBJDUMP NM ADDR2LINE PROGRAM..."""
@@ -40,12 +41,17 @@ def entry_line(nm, addr2line, program):
 
 def check(tool, nm, addr2line, program):
     faults = []
-    imports = re.findall(r"DLL Name:\s*(\S+)", objdump(tool, "-p", program))
+    headers = objdump(tool, "-p", program)
+    imports = re.findall(r"DLL Name:\s*(\S+)", headers)
     if not imports:
         faults.append("no import table read")
     for name in imports:
         if name.lower() not in KNOWN_DLLS and not API_SET.match(name.lower()):
             faults.append(f"imports {name}, which is neither a KnownDLL nor an API set")
+    alignment = dict(re.findall(r"^(FileAlignment|SectionAlignment)\s+([0-9a-fA-F]+)$", headers,
+                                re.M))
+    if len(alignment) != 2 or alignment["FileAlignment"] != alignment["SectionAlignment"]:
+        faults.append(f"its sections are not aligned in the file as in memory: {alignment}")
     sections = section_names(tool, program)
     faults += [f"still carries {s}" for s in sections if s.startswith(".debug_")]
     if ".gnu_debuglink" not in sections:
