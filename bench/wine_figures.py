@@ -1,14 +1,15 @@
 """Figures of the desktop program under Wine, printed by ./dev bench (never a test): the start-up
 times to the tray icon and to the first Loaded, dispatch_us of the first step over palette runs
 of "maximize" and rule shortcut runs (from the journal through pellmoran-check timings), the
-working set of the desktop process and of each worker (peak, and after the runs), and the
-program files' sizes, each beside the figure measured before the program was made lighter and
-its goal. It drives the real programs on the private display that tools/inner.sh starts, with
+working set of the desktop process and of each worker (peak, and after the runs), the program
+files' sizes and what a 1 ms poll lasts, each figure beside the one measured before the program
+was made lighter and its goal. It drives the real programs on the private display that tools/inner.sh starts, with
 the end-to-end tests' harness and probes, and writes the figures as JSON to
 $PELLMORAN_BUILD/bench/wine_figures.json (build/bench/wine_figures.json by default) for the
 bench's table."""
 import json
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -145,6 +146,7 @@ def figures():
                 out["working_set_at_start_mib"][ROLES[role]] = round(at_start[role][1] / 1048576, 1)
         road.post(desktop_app.WM_QUIT)
         harness.wait_for("the program's end", lambda: not road.processes())
+    out["poll_1ms_us"] = poll_cost()
     out["program_bytes"] = {}
     for name, path in (("pellmoran.exe", desktop_app.PELLMORAN),
                        ("pellmoran-check.exe", desktop_app.CHECKER)):
@@ -172,12 +174,30 @@ def lines_of(f):
         first = f"{first:.1f} MiB" if first is not None else "-"
         lines.append(f"  {key:10} {first:>10} {f['working_set_mib'][key]:>6.1f} MiB "
                      f"{f['working_set_peak_mib'][key]:>6.1f} MiB {beside(key, 'MiB')}")
+    polls = f["poll_1ms_us"]
+    lines.append("a 1 ms poll: std::this_thread::sleep_for p50 {} us, p95 {} us; the clock's sleep "
+                 "p50 {} us, p95 {} us".format(polls["sleep_for"]["p50"], polls["sleep_for"]["p95"],
+                                               polls["clock"]["p50"], polls["clock"]["p95"]))
     for name, size in f["program_bytes"].items():
         stripped = size["stripped"]
         lines.append(f"{name}: {size['file']} bytes, "
                      + (f"{stripped} bytes stripped" if stripped is not None else
                         "stripped size unknown"))
     return lines
+
+
+def poll_cost(n=200):
+    """What n sleeps of 1 ms last, through the standard library and through the program's clock."""
+    probe = os.path.join(harness.BINARY, "tests", "e2e", "e2e_sleep_probe.exe")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "sleeps.txt")
+        r = harness.run(["wine", probe, harness.to_windows_path(out), str(n)], timeout=60,
+                        stdin=subprocess.DEVNULL)
+        assert r.returncode == 0 and os.path.exists(out), f"the sleep probe failed: {r.returncode}"
+        with open(out, encoding="utf-8") as f:
+            a = harness.parse(f.read())
+    return {way: {"p50": int(a[f"{way}.p50"]), "p95": int(a[f"{way}.p95"])}
+            for way in ("sleep_for", "clock")}
 
 
 def stripped_size(path):
