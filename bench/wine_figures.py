@@ -1,11 +1,15 @@
 """Figures of the desktop program under Wine, printed by ./dev bench (never a test): the start-up
 times to the tray icon and to the first Loaded, dispatch_us of the first step over palette runs
 of "maximize" and rule shortcut runs (from the journal through pellmoran-check timings), the
-working set of the desktop process and of each worker (peak, and after the runs), and the
-program files' sizes. It drives the real programs on the private display that tools/inner.sh
-starts, with the end-to-end tests' harness and probes."""
+working set of the desktop process and of each worker (peak, and after the runs), the program
+files' sizes and what a 1 ms poll lasts, each figure beside the one measured before the program
+was made lighter and its goal. It drives the real programs on the private display that tools/inner.sh starts, with
+the end-to-end tests' harness and probes, and writes the figures as JSON to
+$PELLMORAN_BUILD/bench/wine_figures.json (build/bench/wine_figures.json by default) for the
+bench's table."""
 import json
 import os
+import subprocess
 import sys
 import tempfile
 
@@ -28,8 +32,30 @@ EXPIRED = json.dumps({"unix_seconds": 1, "run": 1_000_000, "book": 1, "rule": "o
                       "dispatch_us": 1, "elapsed_us": 2}, separators=(",", ":")) + "\n"
 
 
+# Measured before the debug information was split off and the graphics libraries were loaded at
+# run time (medians of three on a loaded machine), and the goals; None where there is no goal.
+BEFORE = {"desktop": 69.7, "router": 57.6, "observer": 61.5, "tray": 214.0, "first_loaded": 365.0,
+          "shortcut": 1269.0, "palette": 4395.0}
+GOAL = {"desktop": 30.0, "router": 20.0, "observer": 20.0, "tray": None, "first_loaded": None,
+        "shortcut": 1000.0, "palette": 3000.0}
+ROLES = {"desktop": "desktop", "router worker": "router", "observer worker": "observer"}
+TRIGGERS = {"bench.big": "shortcut", "window.maximize": "palette"}
+
+
 def mib(n):
     return f"{n / 1048576:.1f} MiB"
+
+
+def beside(key, unit):
+    goal = GOAL[key]
+    return f"(before {BEFORE[key]:g} {unit}" + (f", goal <= {goal:g} {unit})" if goal else ")")
+
+
+def json_path():
+    build = os.environ.get("PELLMORAN_BUILD", "build")
+    if not os.path.isabs(build):
+        build = os.path.join(SOURCE, build)
+    return os.path.join(build, "bench", "wine_figures.json")
 
 
 def one_run(road, start, label):
@@ -62,7 +88,8 @@ def memory(road, desktop_pid, router_pids=()):
 
 
 def figures():
-    lines = []
+    """The figures as one dict, shaped as wine_figures.json holds them."""
+    out = {"runs": RUNS}
     with harness.Desktop() as d:
         d.start("notepad")
         d.start(road_support.BROWSER)
@@ -74,8 +101,8 @@ def figures():
         assert times is not None, "the start-up probe failed"
         w = road.running()
         desktop_pid = int(w["pid"])
-        lines.append(f"start to tray icon: {float(times['tray_ms']):.0f} ms; "
-                     f"start to first Loaded: {float(times['loaded_ms']):.0f} ms")
+        out["start_ms"] = {"tray": round(float(times["tray_ms"])),
+                           "first_loaded": round(float(times["loaded_ms"]))}
         d.focus()
         at_start = harness.wait_for("the router's worker", lambda: (
             m := memory(road, desktop_pid)) and len(m) == 2 and m)
@@ -101,23 +128,76 @@ def figures():
 
         rc, timings = road.check("timings", road.profile())
         assert rc == 0, timings
-        lines.append(f"dispatch_us of the first step under Wine ({RUNS} runs each), "
-                     "pellmoran-check timings:")
+        out["dispatch_us"] = {}
         for row in timings.splitlines():
             fields = row.split(",")
-            if fields[1] in ("window.maximize", "bench.big"):
-                lines.append(f"  {fields[2]:8} {fields[1]:16} runs {fields[3]:>3}, verified "
-                             f"{fields[4]:>3}, p50 {fields[5]} us, p95 {fields[6]} us")
-        lines.append("working set (after the start, after the runs, peak):")
-        for role, (_, ws, peak) in sorted(after.items()):
-            first = mib(at_start[role][1]) if role in at_start else "-"
-            lines.append(f"  {role:16} {first:>10} {mib(ws):>10} {mib(peak):>10}")
+            if fields[1] in TRIGGERS:
+                out["dispatch_us"][TRIGGERS[fields[1]]] = {
+                    "trigger": fields[2], "rule": fields[1], "runs": int(fields[3]),
+                    "verified": int(fields[4]), "p50": int(fields[5]), "p95": int(fields[6])}
+        assert set(out["dispatch_us"]) == set(TRIGGERS.values()), timings
+        out["working_set_mib"] = {}
+        out["working_set_at_start_mib"] = {}
+        out["working_set_peak_mib"] = {}
+        for role, (_, ws, peak) in after.items():
+            out["working_set_mib"][ROLES[role]] = round(ws / 1048576, 1)
+            out["working_set_peak_mib"][ROLES[role]] = round(peak / 1048576, 1)
+            if role in at_start:
+                out["working_set_at_start_mib"][ROLES[role]] = round(at_start[role][1] / 1048576, 1)
         road.post(desktop_app.WM_QUIT)
         harness.wait_for("the program's end", lambda: not road.processes())
+    out["poll_1ms_us"] = poll_cost()
+    out["program_bytes"] = {}
     for name, path in (("pellmoran.exe", desktop_app.PELLMORAN),
                        ("pellmoran-check.exe", desktop_app.CHECKER)):
-        lines.append(f"{name}: {os.path.getsize(path)} bytes, {stripped_size(path)} stripped")
+        out["program_bytes"][name] = {"file": os.path.getsize(path),
+                                      "stripped": stripped_size(path)}
+    return out
+
+
+def lines_of(f):
+    start = f["start_ms"]
+    lines = [f"start to tray icon: {start['tray']} ms {beside('tray', 'ms')}; "
+             f"start to first Loaded: {start['first_loaded']} ms {beside('first_loaded', 'ms')}",
+             f"dispatch_us of the first step under Wine ({f['runs']} runs each), "
+             "pellmoran-check timings:"]
+    for key in ("shortcut", "palette"):
+        t = f["dispatch_us"][key]
+        lines.append(f"  {t['trigger']:8} {t['rule']:16} runs {t['runs']:>3}, verified "
+                     f"{t['verified']:>3}, p50 {t['p50']} us, p95 {t['p95']} us "
+                     f"{beside(key, 'us')}")
+    lines.append("working set (after the start, after the runs, peak):")
+    for key in ("desktop", "router", "observer"):
+        if key not in f["working_set_mib"]:
+            continue
+        first = f["working_set_at_start_mib"].get(key)
+        first = f"{first:.1f} MiB" if first is not None else "-"
+        lines.append(f"  {key:10} {first:>10} {f['working_set_mib'][key]:>6.1f} MiB "
+                     f"{f['working_set_peak_mib'][key]:>6.1f} MiB {beside(key, 'MiB')}")
+    polls = f["poll_1ms_us"]
+    lines.append("a 1 ms poll: std::this_thread::sleep_for p50 {} us, p95 {} us; the clock's sleep "
+                 "p50 {} us, p95 {} us".format(polls["sleep_for"]["p50"], polls["sleep_for"]["p95"],
+                                               polls["clock"]["p50"], polls["clock"]["p95"]))
+    for name, size in f["program_bytes"].items():
+        stripped = size["stripped"]
+        lines.append(f"{name}: {size['file']} bytes, "
+                     + (f"{stripped} bytes stripped" if stripped is not None else
+                        "stripped size unknown"))
     return lines
+
+
+def poll_cost(n=200):
+    """What n sleeps of 1 ms last, through the standard library and through the program's clock."""
+    probe = os.path.join(harness.BINARY, "tests", "e2e", "e2e_sleep_probe.exe")
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "sleeps.txt")
+        r = harness.run(["wine", probe, harness.to_windows_path(out), str(n)], timeout=60,
+                        stdin=subprocess.DEVNULL)
+        assert r.returncode == 0 and os.path.exists(out), f"the sleep probe failed: {r.returncode}"
+        with open(out, encoding="utf-8") as f:
+            a = harness.parse(f.read())
+    return {way: {"p50": int(a[f"{way}.p50"]), "p95": int(a[f"{way}.p95"])}
+            for way in ("sleep_for", "clock")}
 
 
 def stripped_size(path):
@@ -125,18 +205,24 @@ def stripped_size(path):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "stripped.exe")
         r = harness.run(["x86_64-w64-mingw32-strip", "-o", out, path])
-        return f"{os.path.getsize(out)} bytes" if r.returncode == 0 else "unknown"
+        return os.path.getsize(out) if r.returncode == 0 else None
 
 
 def main():
     try:
-        lines = figures()
+        f = figures()
     except AssertionError as e:
         print(f"wine figures: FAILED: {e}", file=sys.stderr)
         return 1
     print("Wine figures (Wine 10 on Xvfb):")
-    for line in lines:
+    for line in lines_of(f):
         print(f"  {line}")
+    path = json_path()
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(f, out, indent=2)
+        out.write("\n")
+    print(f"  (as JSON in {path})")
     return 0
 
 

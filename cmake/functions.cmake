@@ -34,3 +34,22 @@ function(pm_resources target name description)
   set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc APPEND PROPERTY OBJECT_DEPENDS
     ${PROJECT_SOURCE_DIR}/assets/pellmoran.ico ${PROJECT_SOURCE_DIR}/assets/${name}.manifest)
 endfunction()
+
+# pm_shipped_program(TARGET): a program as it ships. Its debug information is split off, since
+# Wine would otherwise keep it resident in every process that maps the program; a debugger and a
+# symbolizer find it in TARGET.debug beside the program through the debug link. Its sections are
+# aligned in the file as in memory, so that the loader maps their pages from the file, shared and
+# only as they are touched, where it would otherwise copy the whole image into each process.
+function(pm_shipped_program target)
+  if(NOT WIN32)
+    return()
+  endif()
+  target_link_options(${target} PRIVATE -Wl,--file-alignment,4096)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
+            $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-debug
+            --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+endfunction()

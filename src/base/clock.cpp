@@ -1,12 +1,8 @@
 #include "base/clock.h"
 
-#include <thread>
-
 namespace pm {
 
 Clock::TimePoint MonotonicClock::now() const noexcept { return std::chrono::steady_clock::now(); }
-
-void MonotonicClock::sleep(Duration d) { std::this_thread::sleep_for(d); }
 
 bool MonotonicClock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                               Duration d, const std::function<bool()>& ready) {

@@ -1,6 +1,8 @@
 // The tick count and the wall clock over POSIX clocks, in the units Windows gives them.
 #include <time.h>
 
+#include <thread>
+
 #include "base/clock.h"
 
 namespace pm {
@@ -9,6 +11,8 @@ namespace {
 // 1970-01-01 as a FILETIME.
 constexpr std::uint64_t UNIX_EPOCH_AS_FILETIME = 116444736000000000ULL;
 }  // namespace
+
+void MonotonicClock::sleep(Duration d) { std::this_thread::sleep_for(d); }
 
 std::uint64_t MonotonicClock::tick_count() const noexcept {
   timespec ts{};

@@ -22,6 +22,7 @@
 #include "windows/app/folder_tree.h"
 #include "windows/execute/stop_controls.h"
 #include "windows/execute/win32_desktop.h"
+#include "windows/system_libraries.h"
 #include "windows/ui/message_loop.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/reload.h"
@@ -115,7 +116,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   ui.flags->stop_requested.set();
   for (const std::int32_t id : ui.state.hotkey_ids) shell.unregister_hotkey(id);
   ui.state.hotkey_ids.clear();
-  WTSUnRegisterSessionNotification(ui.palette);
+  if (const auto unregister = session_library().unregister_notification) unregister(ui.palette);
   set_tray_icon(ui, NIM_DELETE, u"");
   end_stop_controls(stop_thread);
   (void)ui.jobs.send(ShutdownJob{});
@@ -172,7 +173,9 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   update_tray(ui, true);
   (void)ui.jobs.send(ReloadJob{*rulebook});
   reload_rulebook(ui, false);
-  WTSRegisterSessionNotification(ui.palette, NOTIFY_FOR_THIS_SESSION);
+  if (const auto notify = session_library().register_notification) {
+    notify(ui.palette, NOTIFY_FOR_THIS_SESSION);
+  }
   SetTimer(ui.palette, TIMER_RELOAD, TIMER_RELOAD_MS, nullptr);
   SetTimer(ui.palette, TIMER_PRUNE, TIMER_PRUNE_MS, nullptr);
 

@@ -13,7 +13,9 @@ CaptureTests capture_tests() {
   return CaptureTests{
       .display =
           [](ExecutorState& state, CaptureDisplayJob job) {
-            test_display_capture(state, job, open_display_duplication);
+            test_display_capture(state, job, [](MonitorHandle monitor) {
+              return open_display_duplication(monitor);
+            });
           },
       .window = [](ExecutorState& state,
                    CaptureWindowJob job) { test_window_capture(state, job, open_window_capture); },

@@ -150,10 +150,11 @@ HRESULT find_output(IDXGIFactory1& factory, MonitorHandle monitor, DxgiDuplicati
 }  // namespace
 
 std::expected<std::unique_ptr<DisplayDuplication>, CaptureError> open_display_duplication(
-    MonitorHandle monitor) {
+    MonitorHandle monitor, const Direct3DLibraries& libraries) {
+  if (libraries.create_dxgi_factory == nullptr) return failure(libraries.dxgi.missing_code());
   auto d = std::make_unique<DxgiDuplication>();
   ComPtr<IDXGIFactory1> factory;
-  if (const HRESULT hr = CreateDXGIFactory1(__uuidof(IDXGIFactory1), factory.put_void());
+  if (const HRESULT hr = libraries.create_dxgi_factory(__uuidof(IDXGIFactory1), factory.put_void());
       FAILED(hr)) {
     return failure(hr);
   }
@@ -162,7 +163,8 @@ std::expected<std::unique_ptr<DisplayDuplication>, CaptureError> open_display_du
       FAILED(hr)) {
     return failure(hr);
   }
-  if (const HRESULT hr = D3D11CreateDevice(
+  if (libraries.create_device == nullptr) return failure(libraries.d3d11.missing_code());
+  if (const HRESULT hr = libraries.create_device(
           d->adapter.get(), D3D_DRIVER_TYPE_UNKNOWN, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
           nullptr, 0, D3D11_SDK_VERSION, d->device.put(), nullptr, d->context.put());
       FAILED(hr)) {
@@ -173,6 +175,11 @@ std::expected<std::unique_ptr<DisplayDuplication>, CaptureError> open_display_du
     return failure(hr);
   }
   return d;
+}
+
+std::expected<std::unique_ptr<DisplayDuplication>, CaptureError> open_display_duplication(
+    MonitorHandle monitor) {
+  return open_display_duplication(monitor, direct3d_libraries());
 }
 
 }  // namespace pm::win

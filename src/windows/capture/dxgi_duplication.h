@@ -9,12 +9,15 @@
 
 #include "execute/capture_display_source.h"
 #include "execute/job.h"
+#include "windows/system_libraries.h"
 
 namespace pm::win {
 
 // Sets up the duplication of the desktop output whose monitor is `monitor`: an output not
 // found among the first 16 adapters, a rotated output, or any failing call is the failure with
-// the system's code.
+// the system's code, and so is a missing library or entry point.
+[[nodiscard]] std::expected<std::unique_ptr<DisplayDuplication>, CaptureError>
+open_display_duplication(MonitorHandle monitor, const Direct3DLibraries& libraries);
 [[nodiscard]] std::expected<std::unique_ptr<DisplayDuplication>, CaptureError>
 open_display_duplication(MonitorHandle monitor);
 

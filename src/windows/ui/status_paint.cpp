@@ -63,18 +63,32 @@ struct TextItem {
   return true;
 }
 
-// False when any part of the road fails; whatever it drew is then painted over.
-[[nodiscard]] bool paint_direct2d(HDC dc, const ViewState& view) {
-  ComPtr<ID2D1Factory> d2d;
-  if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                               d2d.put_void())) ||
-      !d2d) {
-    return false;
-  }
+void paint_gdi(HDC dc, HWND status, const ViewState& view, const ThemeColors& theme) {
+  RECT client{};
+  GetClientRect(status, &client);
+  const Rect area = from_win_rect(client);
+  const StatusGdiPaint paint = status_gdi_paint(area, view.status_text, theme, view.status_dpi);
+  fill_rect(dc, area, paint.background);
+  draw_label(dc, paint.text_box, paint.text, paint.color, paint.pixel_size, true, false);
+}
+
+}  // namespace
+
+bool paint_status_direct2d(HDC dc, const ViewState& view, const DirectWriteLibrary& text,
+                           const std::function<const Direct2DLibrary&()>& drawing) {
+  if (text.create_factory == nullptr) return false;
   ComPtr<IDWriteFactory> dwrite;
-  if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+  if (FAILED(text.create_factory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                                  reinterpret_cast<IUnknown**>(dwrite.put()))) ||
       !dwrite || !has_status_family(*dwrite.get())) {
+    return false;
+  }
+  const Direct2DLibrary& direct2d = drawing();
+  if (direct2d.create_factory == nullptr) return false;
+  ComPtr<ID2D1Factory> d2d;
+  if (FAILED(direct2d.create_factory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                     nullptr, d2d.put_void())) ||
+      !d2d) {
     return false;
   }
   const auto dpi = static_cast<float>(view.status_dpi);
@@ -110,17 +124,6 @@ struct TextItem {
   return SUCCEEDED(target->EndDraw(nullptr, nullptr));
 }
 
-void paint_gdi(HDC dc, HWND status, const ViewState& view, const ThemeColors& theme) {
-  RECT client{};
-  GetClientRect(status, &client);
-  const Rect area = from_win_rect(client);
-  const StatusGdiPaint paint = status_gdi_paint(area, view.status_text, theme, view.status_dpi);
-  fill_rect(dc, area, paint.background);
-  draw_label(dc, paint.text_box, paint.text, paint.color, paint.pixel_size, true, false);
-}
-
-}  // namespace
-
 void paint_status(HWND status) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(status, &ps);
@@ -128,7 +131,10 @@ void paint_status(HWND status) {
   const ViewState& view = view_state();
   const ThemeColors theme = theme_colors();
   // High contrast asks for the system's colours, which only the GDI drawing uses.
-  if (theme.high_contrast || !paint_direct2d(dc, view)) paint_gdi(dc, status, view, theme);
+  if (theme.high_contrast ||
+      !paint_status_direct2d(dc, view, directwrite_library(), direct2d_library)) {
+    paint_gdi(dc, status, view, theme);
+  }
   EndPaint(status, &ps);
 }
 

@@ -6,7 +6,7 @@
 
 namespace pm::win {
 
-WindowMonitor window_monitor(HWND window) noexcept {
+WindowMonitor window_monitor(HWND window, const DpiLibrary& library) noexcept {
   HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
   WindowMonitor out;
   MONITORINFO info{};
@@ -17,9 +17,14 @@ WindowMonitor window_monitor(HWND window) noexcept {
   UINT x = 0;
   UINT y = 0;
   std::optional<std::uint32_t> reported;
-  if (SUCCEEDED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y))) reported = x;
+  if (library.dpi_for_monitor != nullptr &&
+      SUCCEEDED(library.dpi_for_monitor(monitor, MDT_EFFECTIVE_DPI, &x, &y))) {
+    reported = x;
+  }
   out.dpi = layout_dpi(reported);
   return out;
 }
+
+WindowMonitor window_monitor(HWND window) noexcept { return window_monitor(window, dpi_library()); }
 
 }  // namespace pm::win

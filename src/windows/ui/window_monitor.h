@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "execute/desktop.h"
+#include "windows/system_libraries.h"
 
 namespace pm::win {
 
@@ -17,6 +18,8 @@ struct WindowMonitor {
 };
 
 // For the monitor that holds `window`, or the primary one when none does (or `window` is null).
+// Without GetDpiForMonitor, or when it fails, the layout's own DPI.
+[[nodiscard]] WindowMonitor window_monitor(HWND window, const DpiLibrary& library) noexcept;
 [[nodiscard]] WindowMonitor window_monitor(HWND window) noexcept;
 
 }  // namespace pm::win
