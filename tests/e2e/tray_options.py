@@ -1,8 +1,8 @@
 """The tray icon and the Options menu of the desktop program under Wine: the icon is drawn in the
 system tray window (class Shell_TrayWnd) and a right click on it opens the menu; the shell's
-"TaskbarCreated" adds a lost icon again; Pause refuses a command and Resume lets it run; "Clear
-history…" answered No keeps the journal and Yes deletes it; Exit ends the program with nothing of
-it left running and its icon gone."""
+"TaskbarCreated", sent or posted, adds a lost icon again, once; Pause refuses a command and
+Resume lets it run; "Clear history…" answered No keeps the journal and Yes deletes it; Exit ends
+the program with nothing of it left running and its icon gone."""
 import os
 
 import desktop_app
@@ -26,6 +26,13 @@ def toggle_pause_then_press(d, app, status):
     d.keys("ctrl+alt+m")
 
 
+def icon_count(app):
+    """The icons in the system tray window, one child window each."""
+    t = app.ask("tray")
+    assert t and t.get("found") == "1", t
+    return int(t["icons"])
+
+
 def test():
     with harness.Desktop() as d:
         app, launch = desktop_app.over_notepad(d, BOOK)
@@ -34,11 +41,15 @@ def test():
         tray_driver.right_click_icon(d, app)
         tray_driver.dismiss(d, app)
 
-        # A shell that lost its icons announces itself with TaskbarCreated: the icon comes back.
-        assert app.ask("untray")["deleted"] == "1"
-        harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
-        assert app.ask("post-named", "TaskbarCreated")["posted"] == "1"
-        harness.wait_for("the icon again", lambda: tray_driver.tray_icon(app))
+        # A shell that lost its icons announces itself with TaskbarCreated, sent to every window
+        # from its own process (which reaches only the window procedure) or posted (which reaches
+        # the loop): either way the icon comes back, once.
+        for road, answer in (("broadcast-named", "sent"), ("post-named", "posted")):
+            assert app.ask("untray")["deleted"] == "1"
+            harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+            assert app.ask(road, "TaskbarCreated")[answer] == "1"
+            harness.wait_for(f"the icon again ({road})", lambda: tray_driver.tray_icon(app))
+            assert icon_count(app) == 1, road
 
         # Paused, a shortcut is refused and runs nothing.
         toggle_pause_then_press(d, app, "Paused")
