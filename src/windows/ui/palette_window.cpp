@@ -27,7 +27,7 @@ void post_to(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
   PostMessageW(hwnd, message, w, l);
 }
 
-// Only the UI thread has a palette, so only it ever sets its own.
+// Set by the palette's procedure and taken by the loop, both on the UI thread.
 thread_local bool noted_taskbar_created = false;
 
 void round_corners(HWND hwnd, Size size, std::uint32_t dpi) noexcept {
