@@ -25,7 +25,8 @@
 //   app_probe OUT box           the desktop program's visible message boxes (count) and the
 //                               first one's caption, text (line feeds written as \n) and
 //                               buttons (button_LABEL=x,y, their centres on the screen)
-//   app_probe OUT menu          the number of the desktop program's visible popup menus
+//   app_probe OUT menu          the number of the desktop program's visible popup menus and
+//                               the first one's place (rect=l,t,r,b)
 //   app_probe OUT tray          the system tray window (found, visible), its icons (one child
 //                               window each) and the centre of what is drawn in it (icon=1,
 //                               x, y in screen coordinates)
@@ -404,7 +405,13 @@ std::string menu_report() {
   menus.class_name = L"#32768";
   menus.pid = palette_pid();
   EnumWindows(find_box, reinterpret_cast<LPARAM>(&menus));
-  return "menus=" + std::to_string(menus.count) + "\n";
+  std::string out = "menus=" + std::to_string(menus.count) + "\n";
+  if (menus.first) {
+    RECT r{};
+    GetWindowRect(menus.first, &r);
+    out += "rect=" + rect_text(r) + "\n";
+  }
+  return out;
 }
 
 // The tray draws its icons itself, without a window per icon: what is drawn is found as the

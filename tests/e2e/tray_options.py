@@ -7,6 +7,7 @@ import os
 
 import desktop_app
 import harness
+import palette_pixels as px
 import tray_driver
 
 BOOK = b"""version: 1
@@ -33,6 +34,39 @@ def icon_count(app):
     return int(t["icons"])
 
 
+def menu_row(d, app, y):
+    """The open menu's pixels along the row y, as the screen shows them."""
+    left, _, right, _ = (int(v) for v in app.ask("menu")["rect"].split(","))
+    shot = d.screenshot("tray-menu")
+    return px.pixels(shot, (left + 4, y, right - 4, y + 1), px.desktop_origin(d))
+
+
+def restart_during_menu(d, app):
+    """The icon lost and the restart posted while the Options menu is open. A menu's loop takes
+    a pointer move only after what was posted before it, so once the item under the pointer
+    shows highlighted, the menu's loop has taken the restart; the icon comes back once the menu
+    has closed."""
+    tray_driver.right_click_icon(d, app)
+    left, top, right, bottom = (int(v) for v in app.ask("menu")["rect"].split(","))
+    assert app.ask("untray")["deleted"] == "1"
+    harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+    # An item in the menu's upper third, neither the first nor the last, whatever their height.
+    y = top + (bottom - top) * 5 // 18
+    # The menu fully drawn: the same row in two pictures.
+    rows = [menu_row(d, app, y)]
+    before = harness.wait_for("the menu drawn", lambda: (
+        rows.append(menu_row(d, app, y)) or rows[-1] == rows[-2]) and rows[-1])
+    assert app.ask("post-named", "TaskbarCreated")["posted"] == "1"
+    harness.xdotool("mousemove", "--window", d.x_window(), str((left + right) // 2), str(y))
+    harness.wait_for("the item under the pointer highlighted",
+                     lambda: menu_row(d, app, y) != before)
+    # Closed with a click beside it: with the tray window hidden, the keyboard may have gone to
+    # another window.
+    d.click(1200, 760)
+    app.menu_closed()
+    harness.wait_for("the icon again after the menu", lambda: tray_driver.tray_icon(app))
+
+
 def test():
     with harness.Desktop() as d:
         app, launch = desktop_app.over_notepad(d, BOOK)
@@ -50,6 +84,11 @@ def test():
             assert app.ask(road, "TaskbarCreated")[answer] == "1"
             harness.wait_for(f"the icon again ({road})", lambda: tray_driver.tray_icon(app))
             assert icon_count(app) == 1, road
+
+        # Taken by the Options menu's own loop, the restart brings the icon back once the menu
+        # has closed.
+        restart_during_menu(d, app)
+        assert icon_count(app) == 1
 
         # Paused, a shortcut is refused and runs nothing.
         toggle_pause_then_press(d, app, "Paused")
