@@ -23,6 +23,42 @@ def shot(out, name):
     return path
 
 
+def screen_area(left, top, right, bottom):
+    """The screen's pixels between those edges and a few rows above them, three bytes each, row
+    by row; with the width and the number of rows above, or None when they cannot be read."""
+    above = min(top, 8)
+    width, height = right - left, bottom - top + above
+    r = subprocess.run(["import", "-window", "root", "-crop",
+                        f"{width}x{height}+{left}+{top - above}", "-depth", "8", "rgb:-"],
+                       capture_output=True)
+    if r.returncode != 0 or len(r.stdout) != width * height * 3:
+        return None
+    return r.stdout, width, above
+
+
+def repainted(*edges):
+    """Whether the screen between those edges shows one colour, the colour just above them: the
+    window below has painted what a window that was over it left."""
+    area = screen_area(*edges)
+    return area is not None and area[0] == area[0][:3] * (len(area[0]) // 3)
+
+
+def covered(*edges):
+    """Whether a window shows between those edges: a pixel just inside its left edge, halfway
+    down, differs from the colour just above it."""
+    area = screen_area(*edges)
+    if area is None:
+        return False
+    pixels, width, above = area
+    rows = len(pixels) // 3 // width
+    inside = ((above + (rows - above) // 2) * width + 6) * 3
+    return pixels[inside:inside + 3] != pixels[:3]
+
+
+def status_strip(road):
+    return tuple(int(v) for v in road.window("Pellmoran.Status.1")["rect"].split(","))
+
+
 def demo(out):
     made = []
     with harness.Desktop() as d:
@@ -46,11 +82,22 @@ def demo(out):
         d.keys("Return")
 
         road.status_text("Done    /    maximize")
-        made.append(shot(out, "overlay"))
+        # Its text is set before it is drawn, and it hides on its own: the picture counts only
+        # when the overlay shows on the screen both before and after it was taken.
+        strip = status_strip(road)
+        harness.wait_for("the overlay in its picture", lambda: covered(*strip) and (
+            shot(out, "overlay") and covered(*strip)))
+        made.append(os.path.join(out, "overlay.png"))
         harness.wait_for("Notepad maximized",
                          lambda: (w := road.window("Notepad")) and w["zoomed"] == "1")
         harness.wait_for("the overlay to go", lambda: (
             w := road.windows()) and w["status_visible"] == "0")
+        # Wine, with no compositor, has the windows below repaint what the hidden overlay
+        # uncovers, but leaves the rows under its rounded top edge unpainted (measured: still
+        # black seconds later), where a composited desktop shows Notepad at once: Notepad is
+        # asked to repaint itself, and the picture waits until it has.
+        assert road.look("redraw", "Notepad")["redrawn"] == "1"
+        harness.wait_for("Notepad to repaint where the overlay was", lambda: repainted(*strip))
         made.append(shot(out, "notepad-maximized"))
 
         road.records(1)

@@ -33,15 +33,25 @@ stop_windows_env() {
   if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 
-# The program under Wine on the caller's display, in a prefix of its own, until it exits.
-run_interactive() {
+# The Wine prefix and settings of the interactive session, which ./dev shell joins.
+run_environment() {
   export WINEPREFIX=$src/$B/run/.wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# The program under Wine on the caller's display, in a prefix of its own, with Notepad beside
+# it to act on, until it exits; whatever else runs in the session ends with it.
+run_interactive() {
+  run_environment
   mkdir -p "$B/run"
+  echo "$DISPLAY" >"$B/run/display"
   make_wine_prefix || return 1
-  echo "dev: Pellmoran runs on $DISPLAY (Ctrl+Space opens the palette, Exit in the tray menu ends it)" >&2
+  echo "dev: Pellmoran runs on $DISPLAY beside Notepad (Ctrl+Space opens the palette, Exit in" \
+    "the tray menu ends it); ./dev shell joins this session, e.g. ./dev shell wine PROGRAM" >&2
+  wine notepad </dev/null >/dev/null 2>&1 &
   local rc=0
   wine "$B/windows/src/windows/pellmoran.exe" || rc=$?
   wineserver -k 2>/dev/null || true
+  wait
   return "$rc"
 }
 
@@ -104,6 +114,12 @@ case "$cmd" in
     run_fuzzers "${FUZZ_SECONDS:-3}"
     echo "tests: $passed passed, $failed failed"
     [ "$failed" = 0 ] && [ "$passed" -gt 0 ] ;;
+  join)
+    # Inside the running session of ./dev run (see ./dev shell).
+    run_environment
+    DISPLAY=$(<"$B/run/display")
+    export DISPLAY
+    if [ $# -eq 0 ]; then exec bash -l; else exec "$@"; fi ;;
   bench)
     build bench
     for b in "$B"/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done

@@ -203,6 +203,54 @@ expect "prune: removed with privileges" \
   "rm -rf -- $roots/root-d.tmp|rm -rf -- $roots/root-c|rm -rf -- $roots/root-a" \
   "$(paste -sd'|' "$work/as-root")"
 
+# --- the interactive session's record: written from bubblewrap's report, live only while the
+# very process it names runs.
+(
+  # shellcheck source=tools/session.sh
+  source "$tree/tools/session.sh"
+  record=$work/session
+  # A process whose name holds a blank and a parenthesis, as a command name may.
+  cp "$(command -v sleep)" "$work/bin/run) x"
+  "$work/bin/run) x" 60 &
+  running=$!
+  report() { printf '{\n    "child-pid": %s,\n    "cgroup-namespace": 4026531835\n}\n' "$1"; }
+
+  expect "session: no record" "none" "$(live_session "$record" || echo none)"
+  report "$running" | record_session "$record"
+  expect "session: recorded" "$running $(sed 's/.*) //' "/proc/$running/stat" | cut -d' ' -f20)" \
+    "$(<"$record")"
+  expect "session: live" "$running" "$(live_session "$record" || echo none)"
+  expect "session: no file is left beside the record" "session" "$(cd "$work" && echo session*)"
+  expect "session: the whole report is read, so that bubblewrap never writes into a closed pipe" \
+    "" "$( { report "$running"; echo more; } | { record_session "$record"; cat; })"
+  expect "session: its own namespaces need not be entered" "" "$(session_namespaces "$running")"
+
+  echo "$running 1" >"$record"
+  expect "session: the process id now names another process" "none" \
+    "$(live_session "$record" || echo none)"
+  for garbage in "" "x y" "$running"; do
+    echo "$garbage" >"$record"
+    expect "session: a record reading '$garbage'" "none" "$(live_session "$record" || echo none)"
+  done
+
+  rm -f "$record"
+  expect "session: a report without a process id" "1 no" "$(
+    printf '{\n    "cgroup-namespace": 4026531835\n}\n' | record_session "$record"
+    echo "$? $([ -e "$record" ] && echo yes || echo no)"
+  )"
+
+  report "$running" | record_session "$record"
+  kill "$running"
+  wait "$running" 2>/dev/null || true
+  expect "session: ended" "none" "$(live_session "$record" || echo none)"
+  rm -f "$record"
+  expect "session: an ended process is not recorded" "1 no" "$(
+    report "$running" | record_session "$record"
+    echo "$? $([ -e "$record" ] && echo yes || echo no)"
+  )"
+  [ "$problems" = 0 ]
+) || problems=$((problems + 1))
+
 if [ "$problems" != 0 ]; then
   echo "$problems failed"
   exit 1

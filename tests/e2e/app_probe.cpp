@@ -28,13 +28,18 @@
 //                               first one's caption, text (line feeds written as \n) and
 //                               buttons (button_LABEL=x,y, their centres on the screen); with
 //                               no palette, the boxes captioned "Pellmoran"
-//   app_probe OUT menu          the number of the desktop program's visible popup menus
-//   app_probe OUT tray          the system tray window (found, visible) and the centre of what
-//                               is drawn in it (icon=1, x, y in screen coordinates)
+//   app_probe OUT menu          the number of the desktop program's visible popup menus and
+//                               the first one's place (rect=l,t,r,b)
+//   app_probe OUT tray          the system tray window (found, visible), its icons (one child
+//                               window each) and the centre of what is drawn in it (icon=1,
+//                               x, y in screen coordinates)
 //   app_probe OUT untray        removes the palette window's tray icon, as a restarted shell
 //                               would have lost it (deleted=1 or 0)
 //   app_probe OUT post-named NAME
 //                               posts the registered message NAME to the palette window
+//   app_probe OUT broadcast-named NAME
+//                               sends the registered message NAME to every top-level window
+//                               with SendNotifyMessageW, as a shell announces its restart
 #include "windows/win32.h"
 
 #include <algorithm>
@@ -405,7 +410,13 @@ std::string menu_report() {
   menus.class_name = L"#32768";
   menus.pid = palette_pid();
   EnumWindows(find_box, reinterpret_cast<LPARAM>(&menus));
-  return "menus=" + std::to_string(menus.count) + "\n";
+  std::string out = "menus=" + std::to_string(menus.count) + "\n";
+  if (menus.first) {
+    RECT r{};
+    GetWindowRect(menus.first, &r);
+    out += "rect=" + rect_text(r) + "\n";
+  }
+  return out;
 }
 
 // The tray draws its icons itself, without a window per icon: what is drawn is found as the
@@ -415,6 +426,15 @@ std::string tray_report() {
   std::string out = "found=" + std::to_string(tray ? 1 : 0) + "\n";
   if (!tray) return out;
   out += "visible=" + std::to_string(IsWindowVisible(tray) ? 1 : 0) + "\n";
+  int icons = 0;
+  EnumChildWindows(
+      tray,
+      [](HWND, LPARAM count) -> BOOL {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&icons));
+  out += "icons=" + std::to_string(icons) + "\n";
   // Without an icon to show, the tray hides its window.
   if (!IsWindowVisible(tray)) return out + "icon=0\n";
   // Other windows may cover it, as they would cover it for a user, who would uncover it first.
@@ -557,6 +577,11 @@ int wmain(int argc, wchar_t** argv) {
     const UINT message = RegisterWindowMessageW(argv[3]);
     const BOOL posted = palette && message != 0 && PostMessageW(palette, message, 0, 0);
     return write_answer(out, "posted=" + std::to_string(posted ? 1 : 0) + "\n") ? 0 : 3;
+  }
+  if (what == L"broadcast-named" && argc >= 4) {
+    const UINT message = RegisterWindowMessageW(argv[3]);
+    const BOOL sent = message != 0 && SendNotifyMessageW(HWND_BROADCAST, message, 0, 0);
+    return write_answer(out, "sent=" + std::to_string(sent ? 1 : 0) + "\n") ? 0 : 3;
   }
   return 2;
 }

@@ -21,6 +21,8 @@
 //                                    leaves the program running and gives up after 60 s
 //   road_probe OUT await-resize      puts the clamped fixture in front (armed=1), then writes
 //                                    resized=1 once a window action has reached it, 0 after 20 s
+//   road_probe OUT redraw CLASS      has the first top-level window of CLASS repaint all of
+//                                    itself, its frame and children included (redrawn=1 or 0)
 #include "windows/win32.h"
 
 #include <psapi.h>
@@ -262,6 +264,12 @@ int wmain(int argc, wchar_t** argv) {
     return startup(out, argc, argv);
   } else if (what == L"await-resize") {
     return await_resize(out);
+  } else if (what == L"redraw" && argc >= 4) {
+    HWND w = FindWindowW(argv[3], nullptr);
+    const bool redrawn = w != nullptr && RedrawWindow(w, nullptr, nullptr,
+                                                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME |
+                                                          RDW_ALLCHILDREN | RDW_UPDATENOW) != FALSE;
+    answer = "redrawn=" + std::to_string(redrawn ? 1 : 0) + "\n";
   } else {
     return 2;
   }

@@ -1,12 +1,13 @@
 """The tray icon and the Options menu of the desktop program under Wine: the icon is drawn in the
 system tray window (class Shell_TrayWnd) and a right click on it opens the menu; the shell's
-"TaskbarCreated" adds a lost icon again; Pause refuses a command and Resume lets it run; "Clear
-history…" answered No keeps the journal and Yes deletes it; Exit ends the program with nothing of
-it left running and its icon gone."""
+"TaskbarCreated", sent or posted, adds a lost icon again, once; Pause refuses a command and
+Resume lets it run; "Clear history…" answered No keeps the journal and Yes deletes it; Exit ends
+the program with nothing of it left running and its icon gone."""
 import os
 
 import desktop_app
 import harness
+import palette_pixels as px
 import tray_driver
 
 BOOK = b"""version: 1
@@ -26,6 +27,46 @@ def toggle_pause_then_press(d, app, status):
     d.keys("ctrl+alt+m")
 
 
+def icon_count(app):
+    """The icons in the system tray window, one child window each."""
+    t = app.ask("tray")
+    assert t and t.get("found") == "1", t
+    return int(t["icons"])
+
+
+def menu_row(d, app, y):
+    """The open menu's pixels along the row y, as the screen shows them."""
+    left, _, right, _ = (int(v) for v in app.ask("menu")["rect"].split(","))
+    shot = d.screenshot("tray-menu")
+    return px.pixels(shot, (left + 4, y, right - 4, y + 1), px.desktop_origin(d))
+
+
+def restart_during_menu(d, app):
+    """The icon lost and the restart posted while the Options menu is open. A menu's loop takes
+    a pointer move only after what was posted before it, so once the item under the pointer
+    shows highlighted, the menu's loop has taken the restart; the icon comes back once the menu
+    has closed."""
+    tray_driver.right_click_icon(d, app)
+    left, top, right, bottom = (int(v) for v in app.ask("menu")["rect"].split(","))
+    assert app.ask("untray")["deleted"] == "1"
+    harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+    # An item in the menu's upper third, neither the first nor the last, whatever their height.
+    y = top + (bottom - top) * 5 // 18
+    # The menu fully drawn: the same row in two pictures.
+    rows = [menu_row(d, app, y)]
+    before = harness.wait_for("the menu drawn", lambda: (
+        rows.append(menu_row(d, app, y)) or rows[-1] == rows[-2]) and rows[-1])
+    assert app.ask("post-named", "TaskbarCreated")["posted"] == "1"
+    harness.xdotool("mousemove", "--window", d.x_window(), str((left + right) // 2), str(y))
+    harness.wait_for("the item under the pointer highlighted",
+                     lambda: menu_row(d, app, y) != before)
+    # Closed with a click beside it: with the tray window hidden, the keyboard may have gone to
+    # another window.
+    d.click(1200, 760)
+    app.menu_closed()
+    harness.wait_for("the icon again after the menu", lambda: tray_driver.tray_icon(app))
+
+
 def test():
     with harness.Desktop() as d:
         app, launch = desktop_app.over_notepad(d, BOOK)
@@ -34,11 +75,20 @@ def test():
         tray_driver.right_click_icon(d, app)
         tray_driver.dismiss(d, app)
 
-        # A shell that lost its icons announces itself with TaskbarCreated: the icon comes back.
-        assert app.ask("untray")["deleted"] == "1"
-        harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
-        assert app.ask("post-named", "TaskbarCreated")["posted"] == "1"
-        harness.wait_for("the icon again", lambda: tray_driver.tray_icon(app))
+        # A shell that lost its icons announces itself with TaskbarCreated, sent to every window
+        # from its own process (which reaches only the window procedure) or posted (which reaches
+        # the loop): either way the icon comes back, once.
+        for road, answer in (("broadcast-named", "sent"), ("post-named", "posted")):
+            assert app.ask("untray")["deleted"] == "1"
+            harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+            assert app.ask(road, "TaskbarCreated")[answer] == "1"
+            harness.wait_for(f"the icon again ({road})", lambda: tray_driver.tray_icon(app))
+            assert icon_count(app) == 1, road
+
+        # Taken by the Options menu's own loop, the restart brings the icon back once the menu
+        # has closed.
+        restart_during_menu(d, app)
+        assert icon_count(app) == 1
 
         # Paused, a shortcut is refused and runs nothing.
         toggle_pause_then_press(d, app, "Paused")

@@ -6,6 +6,8 @@
 //   target_fixture tool       a tool window "Pellmoran fixture tool"
 //   target_fixture clamped    a resizable window "Pellmoran fixture clamped" that keeps its size
 //                             whatever it is asked, and says so through its resize event
+//   target_fixture palette    a hidden window of the desktop program's palette class, as any
+//                             program may make one
 // It runs until its main window is closed or the test ends it.
 #include "windows/win32.h"
 
@@ -81,6 +83,14 @@ int wmain(int argc, wchar_t** argv) {
     SetActiveWindow(popup);
   } else if (mode == L"tool") {
     main = top_level(FIXTURE_CLASS, L"Pellmoran fixture tool", WS_EX_TOOLWINDOW);
+  } else if (mode == L"palette") {
+    WNDCLASSW palette{};
+    palette.lpfnWndProc = fixture_proc;
+    palette.hInstance = wc.hInstance;
+    palette.lpszClassName = L"Pellmoran.Palette.1";
+    if (RegisterClassW(&palette) == 0) return 3;
+    main = CreateWindowExW(WS_EX_TOOLWINDOW, palette.lpszClassName, L"Pellmoran", WS_POPUP, 0, 0,
+                           10, 10, nullptr, nullptr, wc.hInstance, nullptr);
   } else if (mode == L"clamped") {
     // Made before the window, so that the window is never without it.
     resize_asked.reset(CreateEventW(nullptr, FALSE, FALSE,

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "windows/app/desktop_executor.h"
 #include "windows/app/folder_tree.h"
+#include "windows/app/running_instance.h"
 #include "windows/execute/stop_controls.h"
 #include "windows/execute/win32_desktop.h"
 #include "windows/system_libraries.h"
@@ -65,8 +66,9 @@ inline constexpr DWORD STATUS_EX_STYLE =
 
 // The running instance was not given the user's input, so Windows would refuse it the
 // foreground: this start, which was, lends it its right before asking it to open the palette.
-void hand_over_to_running_instance() noexcept {
-  HWND palette = FindWindowW(PALETTE_CLASS, nullptr);
+// A window of the palette's class that another program made gets neither.
+void hand_over_to_running_instance() {
+  HWND palette = find_own_window(PALETTE_CLASS, process_image(GetCurrentProcess()));
   if (palette == nullptr) return;
   DWORD pid = 0;
   GetWindowThreadProcessId(palette, &pid);
@@ -165,7 +167,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   ui.jobs = std::move(executor.jobs);
   ui.statuses = std::move(executor.statuses);
 
-  ui.taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
+  ui.taskbar_created = taskbar_created_message();
   ui.state.profile_dir = *folder;
   ui.state.rulebook = *rulebook;
 

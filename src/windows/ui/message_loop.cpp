@@ -188,20 +188,23 @@ void timer(UiSession& ui, const MSG& msg) {
   }
 }
 
+void handle(UiSession& ui, ShellPort& shell, const MSG& msg) {
+  // The zero point of every timing in the journal: before any handling of the message.
+  const Clock::TimePoint at = ui.clock->now();
+  if (msg.message == WM_KEYDOWN && palette_key(ui, shell, msg, at)) return;
+  if (msg.hwnd != ui.palette || !palette_message(ui, shell, msg, at)) pass_on(msg);
+}
+
 }  // namespace
 
 void pump_messages(UiSession& ui, ShellPort& shell) {
   MSG msg{};
   while (!ui.state.exit) {
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) return;
-    // The zero point of every timing in the journal: before any handling of the message.
-    const Clock::TimePoint at = ui.clock->now();
-    if (msg.message == WM_KEYDOWN && palette_key(ui, shell, msg, at)) continue;
-    if (msg.hwnd != ui.palette) {
-      pass_on(msg);
-      continue;
-    }
-    if (!palette_message(ui, shell, msg, at)) pass_on(msg);
+    handle(ui, shell, msg);
+    // A menu or a box opened while handling it ran a modal loop of its own, which may have
+    // taken the shell's restart.
+    if (take_noted_taskbar_created()) update_tray(ui, true);
   }
 }
 

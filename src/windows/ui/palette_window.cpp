@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/wide.h"
 #include "execute/target_window.h"
@@ -25,6 +26,9 @@ inline constexpr std::size_t EDIT_READ_UNITS = 162;
 void post_to(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
   PostMessageW(hwnd, message, w, l);
 }
+
+// Set by the palette's procedure and taken by the loop, both on the UI thread.
+thread_local bool noted_taskbar_created = false;
 
 void round_corners(HWND hwnd, Size size, std::uint32_t dpi) noexcept {
   round_window_corners(hwnd, size.width, size.height, palette_corner(dpi));
@@ -49,7 +53,26 @@ void move_child(HWND child, const Rect& r, bool repaint) noexcept {
 
 }  // namespace
 
+UINT taskbar_created_message() noexcept {
+  static const UINT id = RegisterWindowMessageW(L"TaskbarCreated");
+  return id;
+}
+
+bool take_noted_taskbar_created() noexcept { return std::exchange(noted_taskbar_created, false); }
+
 LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
+  if (message == taskbar_created_message() && message != 0) {
+    // Some shells send their restart to every window, others post it. Sent, it never reaches
+    // the loop's queue: queued again, the loop adds the icon. Posted, it arrives here only
+    // through a modal loop (a menu or a box is open), where queuing it again would spin: it is
+    // noted, and the loop adds the icon once that modal loop has returned.
+    if (InSendMessageEx(nullptr) != ISMEX_NOSEND) {
+      post_to(hwnd, message, w, l);
+    } else {
+      noted_taskbar_created = true;
+    }
+    return 0;
+  }
   switch (message) {
     case WM_ACTIVATE:
       if (LOWORD(w) != WA_INACTIVE) break;

@@ -14,7 +14,15 @@ namespace pm::win {
 // Registered for the palette's class: it forwards commands, deactivation, close requests, clicks
 // in the Options corner and display and session events to the message loop as private messages,
 // and paints the palette and its rows.
+// It also takes the shell's "TaskbarCreated" on either road: sent, it is posted to the palette
+// for the loop; dispatched from a modal loop, it is noted for take_noted_taskbar_created.
 LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept;
+
+// The message id registered for "TaskbarCreated" (0 when it could not be registered).
+[[nodiscard]] UINT taskbar_created_message() noexcept;
+// Whether a "TaskbarCreated" reached the palette through a modal loop since the last call,
+// which clears it.
+[[nodiscard]] bool take_noted_taskbar_created() noexcept;
 
 [[nodiscard]] bool palette_visible(const UiSession& ui) noexcept;
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "policy/action.h"
@@ -74,6 +78,122 @@ TEST_F(PaletteProc, ForwardsWhatTheLoopActsOnAsPostedMessages) {
   // Activation itself is the system's; only losing it is forwarded.
   SendMessageW(palette, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_FALSE(next_posted());
+}
+
+// How a message reaches the palette's procedure.
+enum class Road {
+  SentFromAnotherThread,      // SendMessageW, as a shell in another process or thread does
+  NotifiedFromAnotherThread,  // SendNotifyMessageW, which a shell's broadcast uses
+  SentFromThisThread,
+  PostedAndDispatched,  // what a modal loop does with what is posted to the palette
+};
+
+[[nodiscard]] std::string road_name(Road road) {
+  switch (road) {
+    case Road::SentFromAnotherThread:
+      return "sent from another thread";
+    case Road::NotifiedFromAnotherThread:
+      return "notified from another thread";
+    case Road::SentFromThisThread:
+      return "sent from this thread";
+    case Road::PostedAndDispatched:
+      return "posted and dispatched";
+  }
+  return "?";
+}
+
+// Delivers the message by that road and returns once the procedure has handled it.
+void deliver(HWND palette, Road road, UINT message, WPARAM w, LPARAM l) {
+  switch (road) {
+    case Road::SentFromAnotherThread:
+    case Road::NotifiedFromAnotherThread: {
+      std::atomic<bool> done{false};
+      std::thread sender([&] {
+        if (road == Road::SentFromAnotherThread) {
+          SendMessageW(palette, message, w, l);
+        } else {
+          SendNotifyMessageW(palette, message, w, l);
+          // Messages sent from one thread are handled in order: once this returns, the
+          // notification before it has been handled too.
+          SendMessageW(palette, WM_NULL, 0, 0);
+        }
+        done = true;
+      });
+      // Sent messages are handled while this thread looks at its queue.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!done && std::chrono::steady_clock::now() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+        MSG peeked;
+        PeekMessageW(&peeked, nullptr, 0, 0, PM_NOREMOVE);
+      }
+      sender.join();
+      break;
+    }
+    case Road::SentFromThisThread:
+      SendMessageW(palette, message, w, l);
+      break;
+    case Road::PostedAndDispatched: {
+      ASSERT_NE(PostMessageW(palette, message, w, l), FALSE);
+      MSG msg;
+      ASSERT_NE(PeekMessageW(&msg, palette, message, message, PM_REMOVE), FALSE);
+      DispatchMessageW(&msg);
+      break;
+    }
+  }
+}
+
+// The copies of the message now queued for the palette, taken from the queue; each must carry
+// the parameters it was delivered with.
+[[nodiscard]] int take_queued(HWND palette, UINT message, WPARAM w, LPARAM l) {
+  int count = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, palette, message, message, PM_REMOVE) != FALSE) {
+    EXPECT_EQ(msg.wParam, w);
+    EXPECT_EQ(msg.lParam, l);
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(PaletteProc, TheTrayCallbackReachesTheLoopOnceAndNeverCirclesInAModalLoop) {
+  struct Case {
+    Road road;
+    int queued;
+  };
+  for (const Case& c : std::vector<Case>{
+           {Road::SentFromAnotherThread, 1},
+           {Road::NotifiedFromAnotherThread, 1},
+           {Road::SentFromThisThread, 0},
+           {Road::PostedAndDispatched, 0},
+       }) {
+    deliver(palette, c.road, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP);
+    EXPECT_EQ(take_queued(palette, WM_TRAY_NOTIFY, 1, WM_RBUTTONUP), c.queued) << road_name(c.road);
+    EXPECT_FALSE(take_noted_taskbar_created()) << road_name(c.road);
+  }
+}
+
+TEST_F(PaletteProc, TheShellsRestartReachesTheLoopOnceOnEveryRoad) {
+  const UINT taskbar_created = taskbar_created_message();
+  ASSERT_NE(taskbar_created, 0u);
+  ASSERT_EQ(taskbar_created, RegisterWindowMessageW(L"TaskbarCreated"));
+  struct Case {
+    Road road;
+    int queued;  // for the loop to take
+    bool noted;  // for the loop to act on once the modal loop has returned
+  };
+  for (const Case& c : std::vector<Case>{
+           {Road::SentFromAnotherThread, 1, false},
+           {Road::NotifiedFromAnotherThread, 1, false},
+           {Road::SentFromThisThread, 0, true},
+           {Road::PostedAndDispatched, 0, true},
+       }) {
+    deliver(palette, c.road, taskbar_created, 0, 0);
+    EXPECT_EQ(take_queued(palette, taskbar_created, 0, 0), c.queued) << road_name(c.road);
+    EXPECT_EQ(take_noted_taskbar_created(), c.noted) << road_name(c.road);
+    // Noted once, taken once.
+    EXPECT_FALSE(take_noted_taskbar_created()) << road_name(c.road);
+    EXPECT_FALSE(next_posted()) << road_name(c.road);
+  }
 }
 
 TEST_F(PaletteProc, OnlyAClickReleasedInTheOptionsCornerOpensTheMenu) {
