@@ -103,13 +103,16 @@ const std::string& maximal_json() {
 // Each iteration's rulebook is gone before the next compiles, so its patterns are built anew:
 // a first compile, as at start-up.
 void compile(benchmark::State& state, std::string_view text) {
-  const auto once = pm::compile_rulebook(text);
-  if (!once) {
-    state.SkipWithError(once.error().c_str());
-    return;
+  std::size_t rules = 0;
+  {
+    const auto once = pm::compile_rulebook(text);
+    if (!once) {
+      state.SkipWithError(once.error().c_str());
+      return;
+    }
+    if (once->rules.size() < 21) std::abort();
+    rules = once->rules.size();
   }
-  if (once->rules.size() < 21) std::abort();
-  const std::size_t rules = once->rules.size();
   for (auto _ : state) {
     auto book = pm::compile_rulebook(text);
     benchmark::DoNotOptimize(book);
