@@ -147,17 +147,18 @@ std::optional<Record> read_history_record(HistoryLineReader& reader) {
       record.reset();
       return record;
     }
-    if (!is_ascii(*line) && !is_valid_utf8(*line)) {
-      reader.stop();
-      record.reset();
-      return record;
-    }
     std::string_view text = *line;
     if (text.ends_with('\n')) {
       text.remove_suffix(1);
       if (text.ends_with('\r')) text.remove_suffix(1);
     }
+    // A written line is ASCII throughout, so it needs no look for UTF-8 of its own.
     if (read_written_record_json(text, *record)) return record;
+    if (!is_ascii(*line) && !is_valid_utf8(*line)) {
+      reader.stop();
+      record.reset();
+      return record;
+    }
     if (auto general = read_record_json_general(text)) {
       *record = std::move(*general);
       return record;

@@ -120,8 +120,8 @@ class WrittenLine {
     return number(out.emplace());
   }
 
-  // After the opening quote: up to the closing one, printable ASCII without an escape, which is
-  // its own decoded text and valid UTF-8.
+  // After the opening quote: up to the closing one, ASCII from the space up without an escape,
+  // which is its own decoded text and valid UTF-8.
   [[nodiscard]] std::optional<std::string_view> text() noexcept {
     const char* start = p_;
     for (; p_ != end_; ++p_) {

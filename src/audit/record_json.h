@@ -16,9 +16,9 @@ namespace pm {
 [[nodiscard]] JsonResult<Record> read_record_json(std::string_view text);
 
 // The two readers that read_record_json tries in turn. The first takes only a line exactly as
-// write_record_json writes it (keys in its order, no blanks, a rule id of printable ASCII without
-// escapes) and gives none for any other text, leaving that to the general reader; every record
-// it gives is the one the general reader gives for the same text.
+// write_record_json writes it (keys in its order, no blanks, a rule id of ASCII from the space up,
+// without escapes) and gives none for any other text, leaving that to the general reader; every
+// record it gives is the one the general reader gives for the same text.
 [[nodiscard]] std::optional<Record> read_written_record_json(std::string_view text);
 // The same into `out`, for a caller that keeps its record: true when the text was a written line.
 // Otherwise some members may have changed.

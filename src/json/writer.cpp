@@ -46,13 +46,6 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-void append_json_u64(std::string& out, std::uint64_t value) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  out.append(buf, end);
-}
-
 void append_json_i64(std::string& out, std::int64_t value) {
   char buf[24];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);

@@ -1,6 +1,7 @@
 #pragma once
 // Compact JSON output: no whitespace anywhere; the caller writes the punctuation between the
 // values these helpers append.
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +13,11 @@ namespace pm {
 // text included, is copied as its bytes.
 void append_json_string(std::string& out, std::string_view text);
 
-void append_json_u64(std::string& out, std::uint64_t value);
+// Inline: a journal print writes millions of them.
+inline void append_json_u64(std::string& out, std::uint64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 void append_json_i64(std::string& out, std::int64_t value);
 inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 inline void append_json_null(std::string& out) { out += "null"; }
