@@ -336,9 +336,10 @@ YamlDocument load_yaml_document(std::string_view text) {
     doc.error_ = "libyaml parser failed but there is no error";
     return doc;
   }
-  // About one event per 12 bytes of an ordinary rulebook, and scalars of about half its text,
+  // One event per 11 to 12 bytes of an ordinary rulebook, so one per 6 leaves room for the denser
+  // ones without a regrowth (room never touched costs nothing), and scalars of about half its text,
   // most of which a plain ASCII text holds as written.
-  doc.events_.reserve(text.size() / 12 + 16);
+  doc.events_.reserve(text.size() / 6 + 16);
   doc.arena_.reserve((check.plain_ascii ? text.size() / 16 : text.size() / 2) + 16);
   std::unordered_map<std::string, std::uint32_t> anchors;
   std::vector<std::uint32_t> open;  // start events whose end has not come yet
