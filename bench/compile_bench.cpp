@@ -1,13 +1,16 @@
 // Compiling a rulebook happens at start-up, on every reload and in every worker that loads one:
 // the starter rulebook, and the largest rulebook the limits allow (256 rules of 17 phrases, 32
-// of them with a pattern, just under 128 KiB) in both text forms.
+// of them with a pattern, just under 128 KiB) in both text forms, each against its bare reader,
+// and the YAML reader against libyaml's events alone. Prints the ratios after the run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <format>
-#include <iostream>
 #include <string>
 
+#include "least_time.h"
+#include "libyaml_events.h"
+#include "rules/document.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 
@@ -97,28 +100,115 @@ const std::string& maximal_json() {
   return text;
 }
 
+// Each iteration's rulebook is gone before the next compiles, so its patterns are built anew:
+// a first compile, as at start-up.
 void compile(benchmark::State& state, std::string_view text) {
-  const auto once = pm::compile_rulebook(text);
-  if (!once) {
-    state.SkipWithError(once.error().c_str());
-    return;
+  std::size_t rules = 0;
+  {
+    const auto once = pm::compile_rulebook(text);
+    if (!once) {
+      state.SkipWithError(once.error().c_str());
+      return;
+    }
+    if (once->rules.size() < 21) std::abort();
+    rules = once->rules.size();
   }
-  if (once->rules.size() < 21) std::abort();
   for (auto _ : state) {
     auto book = pm::compile_rulebook(text);
     benchmark::DoNotOptimize(book);
   }
   state.counters["bytes"] = static_cast<double>(text.size());
-  state.counters["rules"] = static_cast<double>(once->rules.size());
+  state.counters["rules"] = static_cast<double>(rules);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// The rulebook in force stays loaded while the same text compiles again: a reload after an
+// edit, whose patterns are mostly those in force.
+void recompile(benchmark::State& state, std::string_view text) {
+  const auto in_force = pm::compile_rulebook(text);
+  if (!in_force) {
+    state.SkipWithError(in_force.error().c_str());
+    return;
+  }
+  for (auto _ : state) {
+    auto book = pm::compile_rulebook(text);
+    benchmark::DoNotOptimize(book);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+template <class Read>
+void read_only(benchmark::State& state, std::string_view text, Read read) {
+  for (auto _ : state) {
+    auto doc = read(text);
+    if (!doc) return state.SkipWithError(doc.error().c_str());
+    benchmark::DoNotOptimize(doc);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void BM_CompileStarter(benchmark::State& state) { compile(state, pm::STARTER_RULEBOOK); }
 void BM_CompileMaximalYaml(benchmark::State& state) { compile(state, maximal_yaml()); }
 void BM_CompileMaximalJson(benchmark::State& state) { compile(state, maximal_json()); }
+void BM_RecompileMaximalYaml(benchmark::State& state) { recompile(state, maximal_yaml()); }
+void BM_RecompileMaximalJson(benchmark::State& state) { recompile(state, maximal_json()); }
+void BM_ReadMaximalYaml(benchmark::State& state) {
+  read_only(state, maximal_yaml(), pm::read_document_yaml);
+}
+void BM_ReadMaximalJson(benchmark::State& state) {
+  read_only(state, maximal_json(), pm::read_document_json);
+}
+void BM_LibyamlEventsMaximalYaml(benchmark::State& state) {
+  const std::string& text = maximal_yaml();
+  for (auto _ : state) {
+    std::size_t events = pm_bench::libyaml_events(text);
+    if (events == 0) return state.SkipWithError("libyaml failed");
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
 
-BENCHMARK(BM_CompileStarter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CompileMaximalYaml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompileMaximalJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileStarter)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_CompileMaximalYaml)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_CompileMaximalJson)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_RecompileMaximalYaml)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_RecompileMaximalJson)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_ReadMaximalYaml)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_ReadMaximalJson)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_LibyamlEventsMaximalYaml)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", pm_bench::least);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  pm_bench::initialize(argc, argv, 5);
+  pm_bench::LeastTimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("YAML compile / YAML reader (maximal, first)", "BM_CompileMaximalYaml",
+                       "BM_ReadMaximalYaml", "at most 2");
+  reporter.print_ratio("YAML compile / YAML reader (maximal, patterns in force)",
+                       "BM_RecompileMaximalYaml", "BM_ReadMaximalYaml", "at most 2");
+  reporter.print_ratio("JSON compile / JSON reader (maximal, first)", "BM_CompileMaximalJson",
+                       "BM_ReadMaximalJson", "printed");
+  reporter.print_ratio("JSON compile / JSON reader (maximal, patterns in force)",
+                       "BM_RecompileMaximalJson", "BM_ReadMaximalJson", "at most 2");
+  reporter.print_ratio("YAML reader / libyaml events (maximal)", "BM_ReadMaximalYaml",
+                       "BM_LibyamlEventsMaximalYaml", "at most 1.3");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,15 +3,14 @@
 // reader against nlohmann::json (its DOM). Prints the ratios after the run.
 #include <benchmark/benchmark.h>
 #include <yaml-cpp/yaml.h>
-#include <yaml.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "least_time.h"
+#include "libyaml_events.h"
 #include "rules/document.h"
 
 namespace {
@@ -81,23 +80,8 @@ void BM_YamlDocument(benchmark::State& state) {
 void BM_LibyamlEvents(benchmark::State& state) {
   const std::string& text = rulebooks().yaml;
   for (auto _ : state) {
-    yaml_parser_t parser;
-    yaml_parser_initialize(&parser);
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size());
-    std::size_t events = 0;
-    for (;;) {
-      yaml_event_t event;
-      if (!yaml_parser_parse(&parser, &event)) {
-        state.SkipWithError("libyaml failed");
-        break;
-      }
-      const bool end = event.type == YAML_STREAM_END_EVENT;
-      yaml_event_delete(&event);
-      ++events;
-      if (end) break;
-    }
-    yaml_parser_delete(&parser);
+    std::size_t events = pm_bench::libyaml_events(text);
+    if (events == 0) state.SkipWithError("libyaml failed");
     benchmark::DoNotOptimize(events);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -131,66 +115,28 @@ void BM_NlohmannParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// The least time of the repetitions is the one least disturbed by the rest of the machine.
-double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(BM_YamlDocument)->ComputeStatistics("min", least);
-BENCHMARK(BM_LibyamlEvents)->ComputeStatistics("min", least);
-BENCHMARK(BM_YamlCppLoad)->ComputeStatistics("min", least);
-BENCHMARK(BM_JsonDocument)->ComputeStatistics("min", least);
-BENCHMARK(BM_NlohmannParse)->ComputeStatistics("min", least);
-
-// Keeps each benchmark's least CPU time per iteration for the ratios (the time of its one run
-// when it runs only once).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.skipped) continue;
-      const std::string name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-        least_times[name] = run.GetAdjustedCPUTime();
-      else if (run.run_type == Run::RT_Iteration && !least_times.count(name))
-        singles[name] = run.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  [[nodiscard]] double seconds(const std::string& name) const {
-    if (const auto m = least_times.find(name); m != least_times.end()) return m->second;
-    const auto s = singles.find(name);
-    return s == singles.end() ? 0.0 : s->second;
-  }
-  std::map<std::string, double> least_times;
-  std::map<std::string, double> singles;
-};
+BENCHMARK(BM_YamlDocument)->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_LibyamlEvents)->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_YamlCppLoad)->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_JsonDocument)->ComputeStatistics("min", pm_bench::least);
+BENCHMARK(BM_NlohmannParse)->ComputeStatistics("min", pm_bench::least);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Interleaved repetitions, compared by their least_times, so that the ratios hold on a busy
-  // machine; flags on the command line come after these and override them.
-  std::vector<char*> args(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=9";
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  // Interleaved repetitions, compared by their least times, so that the ratios hold on a busy
+  // machine.
+  pm_bench::initialize(argc, argv, 9);
   const Rulebooks& r = rulebooks();
   std::printf("YAML rulebook %zu bytes, JSON rulebook %zu bytes\n", r.yaml.size(), r.json.size());
-  RatioReporter reporter;
+  pm_bench::LeastTimeReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double yaml = reporter.seconds("BM_YamlDocument");
-  const double libyaml = reporter.seconds("BM_LibyamlEvents");
-  const double yaml_cpp = reporter.seconds("BM_YamlCppLoad");
-  const double json = reporter.seconds("BM_JsonDocument");
-  const double nlohmann = reporter.seconds("BM_NlohmannParse");
-  if (yaml > 0 && libyaml > 0)
-    std::printf("YAML reader / libyaml events: %.2f (at most 1.5)\n", yaml / libyaml);
-  if (yaml > 0 && yaml_cpp > 0)
-    std::printf("yaml-cpp load / YAML reader: %.2f (above 1)\n", yaml_cpp / yaml);
-  if (json > 0 && nlohmann > 0)
-    std::printf("nlohmann parse / JSON reader: %.2f (at least 2)\n", nlohmann / json);
+  reporter.print_ratio("YAML reader / libyaml events", "BM_YamlDocument", "BM_LibyamlEvents",
+                       "at most 1.5");
+  reporter.print_ratio("yaml-cpp load / YAML reader", "BM_YamlCppLoad", "BM_YamlDocument",
+                       "above 1");
+  reporter.print_ratio("nlohmann parse / JSON reader", "BM_NlohmannParse", "BM_JsonDocument",
+                       "at least 2");
   benchmark::Shutdown();
   return 0;
 }

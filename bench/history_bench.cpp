@@ -33,15 +33,18 @@ struct Journal {
     std::string text;
     std::uint64_t now = 1'700'000'000;
     std::uint64_t run = 0;
+    std::uint64_t book = 0;
     for (std::size_t i = 0; i < RECORDS; ++i) {
       pm::Record r;
-      // Runs of four steps, a few seconds apart.
+      // Runs of four steps, a few seconds apart, each run under one rulebook, which is edited
+      // every 250 runs.
       r.step = 1 + i % 4;
+      if (i % 1000 == 0) book = random();
       if (r.step == 1) run = now * 1'000'000 + random() % 1'000'000;
       now += random() % 80;
       r.unix_seconds = now;
       r.run = run;
-      r.book = random();
+      r.book = book;
       r.rule = RULES[random() % std::size(RULES)];
       r.action = static_cast<pm::Action>(random() % pm::ACTION_COUNT);
       r.trigger = random() % 3 ? pm::TriggerKind::Palette : pm::TriggerKind::Shortcut;
@@ -82,6 +85,22 @@ void BM_LoadHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The lines alone, through the same reader and file, to tell the reading from the parsing.
+void BM_HistoryLines(benchmark::State& state) {
+  const Journal& j = journal();
+  const std::string path = pm::history_path(j.folder.string());
+  for (auto _ : state) {
+    auto file = pm::File::open_read(path);
+    if (!file) return state.SkipWithError("the journal did not open");
+    pm::HistoryLineReader reader([&file](std::span<char> buffer) { return file->read(buffer); });
+    std::size_t lines = 0;
+    while (auto line = reader.next_line()) lines += line->size() != 0;
+    if (lines != RECORDS) return state.SkipWithError("the journal did not read whole");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * j.bytes));
+}
+BENCHMARK(BM_HistoryLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One line, to tell the JSON work from the file and the list.
 void BM_ReadRecordLine(benchmark::State& state) {
   const std::string line =
@@ -95,6 +114,27 @@ void BM_ReadRecordLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_ReadRecordLine);
+
+// The same line through the general reader alone, which every line took before the short road.
+void BM_ReadRecordLineGeneral(benchmark::State& state) {
+  std::string line;
+  pm::Record r;
+  r.unix_seconds = 1700000000;
+  r.run = 1700000000123456;
+  r.book = 12345678901234567890u;
+  r.rule = "edge.previous-tab";
+  r.step = 1;
+  r.action = pm::Action::previous_tab;
+  r.dispatch_us = 18342;
+  r.elapsed_us = 412345;
+  pm::write_record_json(r, line);
+  for (auto _ : state) {
+    auto record = pm::read_record_json_general(line);
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_ReadRecordLineGeneral);
 
 // The whole process: start, parse, print compactly to nowhere.
 void BM_JqCompact(benchmark::State& state) {

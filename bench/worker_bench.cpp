@@ -1,15 +1,21 @@
 // A rules worker in its own process, over the same kind of byte streams the desktop uses: the
-// round trip of one Route request, and the cold start from spawning to the first Loaded of the
+// round trip of one Route request against a raw ping-pong of the same byte counts over the same
+// kind of socketpairs, and the cold start from spawning to the first Loaded of the
 // starter rulebook. Both report their median and 99th percentile as counters. The frame bodies'
 // JSON reader alone is timed on the frames that carry the most fields and the most text.
 #include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 #include "support/spawner_posix.h"
@@ -88,6 +94,100 @@ void BM_RouteRoundTrip(benchmark::State& state) {
   report(state, std::move(samples));
 }
 BENCHMARK(BM_RouteRoundTrip)->MinTime(2.0);
+
+// The byte counts of one Route round trip on the wire: the request frame and its reply, each
+// with its 4-byte length.
+struct RouteFrameSizes {
+  std::size_t request = 0;
+  std::size_t reply = 0;
+};
+
+// Those of BM_RouteRoundTrip: the starter rulebook's fingerprint and verdict, and a serial of
+// the digits its runs reach.
+RouteFrameSizes route_frame_sizes() {
+  const auto book = pm::compile_rulebook(pm::STARTER_RULEBOOK);
+  if (!book) return {};
+  constexpr std::uint64_t SERIAL = 100'000;
+  std::string request;
+  pm::write_frame_json(
+      pm::RequestFrame{SERIAL, pm::RouteRequest{book->fingerprint, pm::AppKind::Edge, "next tab"}},
+      request);
+  std::string reply;
+  pm::write_frame_json(pm::ReplyFrame{SERIAL, pm::RouteReply{pm::route_command(
+                                                  *book, pm::AppKind::Edge, "next tab")}},
+                       reply);
+  return {request.size() + 4, reply.size() + 4};
+}
+
+bool read_exactly(int fd, char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool write_exactly(int fd, const char* data, std::size_t size) {
+  while (size != 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The floor under the Route round trip: a child process on the same pair of socketpairs that
+// answers each request's bytes with a reply's bytes at once, in one write each way.
+void BM_SocketPingPong(benchmark::State& state) {
+  const RouteFrameSizes sizes = route_frame_sizes();
+  if (sizes.request == 0) return state.SkipWithError("the starter rulebook did not compile");
+  int to_child[2];
+  int from_child[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, to_child) != 0 ||
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, from_child) != 0)
+    return state.SkipWithError("socketpair failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) return state.SkipWithError("fork failed");
+  if (pid == 0) {
+    ::close(to_child[0]);
+    ::close(from_child[0]);
+    std::vector<char> request(sizes.request);
+    const std::vector<char> reply(sizes.reply, 'r');
+    while (read_exactly(to_child[1], request.data(), request.size()) &&
+           write_exactly(from_child[1], reply.data(), reply.size())) {
+    }
+    ::_exit(0);
+  }
+  ::close(to_child[1]);
+  ::close(from_child[1]);
+  const std::vector<char> request(sizes.request, 'q');
+  std::vector<char> reply(sizes.reply);
+  std::vector<double> samples;
+  samples.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!write_exactly(to_child[0], request.data(), request.size()) ||
+        !read_exactly(from_child[0], reply.data(), reply.size())) {
+      state.SkipWithError("the ping-pong child stopped");
+      break;
+    }
+    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  ::close(to_child[0]);
+  ::close(from_child[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  state.counters["request_bytes"] = static_cast<double>(sizes.request);
+  state.counters["reply_bytes"] = static_cast<double>(sizes.reply);
+  report(state, std::move(samples));
+}
+BENCHMARK(BM_SocketPingPong)->MinTime(2.0);
 
 void BM_ColdStartToLoaded(benchmark::State& state) {
   pm::PosixSpawner spawner(child_path(), {});

@@ -122,9 +122,22 @@ case "$cmd" in
     if [ $# -eq 0 ]; then exec bash -l; else exec "$@"; fi ;;
   bench)
     build bench
-    for b in "$B"/bench/bench/bench_*; do [ -x "$b" ] && "$b" "$@"; done
+    results=$B/bench/results
+    mkdir -p "$results"
+    rm -f "$results"/*.json "$B/bench/wine_figures.json"
+    for b in "$B"/bench/bench/bench_*; do
+      [ -x "$b" ] &&
+        "$b" --benchmark_out="$results/$(basename "$b").json" --benchmark_out_format=json "$@"
+    done
+    # The journal against jq with the checker as ./dev run builds it.
+    build native
+    python3 bench/history_vs_jq.py "$B/native/src/bin/pellmoran-check/pellmoran-check" \
+      "$results/history_vs_jq.json"
     build windows
-    run_wine_figures ;;
+    wine_rc=0
+    run_wine_figures || wine_rc=$?
+    python3 bench/figures_table.py "$results" "$B/bench/wine_figures.json"
+    [ "$wine_rc" = 0 ] ;;
   fuzz)
     build fuzz
     run_fuzzers "${FUZZ_SECONDS:-600}"

@@ -139,19 +139,30 @@ std::optional<std::string_view> HistoryLineReader::next_line() {
 }
 
 std::optional<Record> read_history_record(HistoryLineReader& reader) {
+  // One record filled in place and returned as itself: a journal has hundreds of thousands.
+  std::optional<Record> record(std::in_place);
   for (;;) {
     auto line = reader.next_line();
-    if (!line) return std::nullopt;
-    if (!is_ascii(*line) && !is_valid_utf8(*line)) {
-      reader.stop();
-      return std::nullopt;
+    if (!line) {
+      record.reset();
+      return record;
     }
     std::string_view text = *line;
     if (text.ends_with('\n')) {
       text.remove_suffix(1);
       if (text.ends_with('\r')) text.remove_suffix(1);
     }
-    if (auto record = read_record_json(text)) return std::move(*record);
+    // A written line is ASCII throughout, so it needs no look for UTF-8 of its own.
+    if (read_written_record_json(text, *record)) return record;
+    if (!is_ascii(*line) && !is_valid_utf8(*line)) {
+      reader.stop();
+      record.reset();
+      return record;
+    }
+    if (auto general = read_record_json_general(text)) {
+      *record = std::move(*general);
+      return record;
+    }
   }
 }
 

@@ -1,21 +1,13 @@
 #include "audit/record.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "json/variant.h"
 #include "json/writer.h"
-#include "policy/action_json.h"
 
 namespace pm {
-namespace {
-
-// No name needs escaping.
-void append_name(std::string& out, std::string_view name) {
-  out += '"';
-  out += name;
-  out += '"';
-}
-
-}  // namespace
-
 std::expected<Outcome, std::string> outcome_from_name(std::string_view name) {
   return json_variant_from_name<Outcome>(name, OUTCOME_NAMES);
 }
@@ -24,32 +16,71 @@ std::expected<TriggerKind, std::string> trigger_kind_from_name(std::string_view 
   return json_variant_from_name<TriggerKind>(name, TRIGGER_KIND_NAMES);
 }
 
+namespace {
+
+template <std::size_t N>
+char* put(char* out, const char (&text)[N]) noexcept {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+// No name needs escaping.
+char* put_name(char* out, std::string_view name) noexcept {
+  *out++ = '"';
+  std::memcpy(out, name.data(), name.size());
+  out += name.size();
+  *out++ = '"';
+  return out;
+}
+
+template <std::size_t N>
+constexpr std::size_t longest(const std::array<std::string_view, N>& names) {
+  std::size_t most = 0;
+  for (const std::string_view name : names) most = std::max(most, name.size());
+  return most;
+}
+
+constexpr std::string_view RECORD_KEYS =
+    R"({"unix_seconds":,"run":,"book":,"rule":,"step":,"action":,"trigger":,"outcome":,)"
+    R"("dispatch_us":,"elapsed_us":})";
+
+// Everything of a line but its rule: the keys and punctuation, six numbers, three quoted names.
+constexpr std::size_t LINE_BOUND_WITHOUT_RULE =
+    RECORD_KEYS.size() + 6 * JSON_U64_BOUND + longest(ACTION_NAMES) + longest(TRIGGER_KIND_NAMES) +
+    longest(OUTCOME_NAMES) + 3 * 2;
+
+}  // namespace
+
+// The line is written in place into room for its longest form: a journal print writes hundreds
+// of thousands of them.
 void write_record_json(const Record& record, std::string& out) {
-  out += "{\"unix_seconds\":";
-  append_json_u64(out, record.unix_seconds);
-  out += ",\"run\":";
-  append_json_u64(out, record.run);
-  out += ",\"book\":";
-  append_json_u64(out, record.book);
-  out += ",\"rule\":";
-  append_json_string(out, record.rule);
-  out += ",\"step\":";
-  append_json_u64(out, record.step);
-  out += ",\"action\":";
-  write_action_json(record.action, out);
-  out += ",\"trigger\":";
-  append_name(out, trigger_kind_name(record.trigger));
-  out += ",\"outcome\":";
-  append_name(out, outcome_name(record.outcome));
-  out += ",\"dispatch_us\":";
-  if (record.dispatch_us) {
-    append_json_u64(out, *record.dispatch_us);
-  } else {
-    out += "null";
-  }
-  out += ",\"elapsed_us\":";
-  append_json_u64(out, record.elapsed_us);
-  out += '}';
+  const std::size_t start = out.size();
+  const std::size_t bound = LINE_BOUND_WITHOUT_RULE + json_string_bound(record.rule.size());
+  out.resize_and_overwrite(start + bound, [&](char* data, std::size_t) noexcept {
+    char* p = data + start;
+    p = put(p, "{\"unix_seconds\":");
+    p = write_json_u64(p, record.unix_seconds);
+    p = put(p, ",\"run\":");
+    p = write_json_u64(p, record.run);
+    p = put(p, ",\"book\":");
+    p = write_json_u64(p, record.book);
+    p = put(p, ",\"rule\":");
+    p = write_json_string(p, record.rule);
+    p = put(p, ",\"step\":");
+    p = write_json_u64(p, record.step);
+    p = put(p, ",\"action\":");
+    p = put_name(p, action_name_view(record.action));
+    p = put(p, ",\"trigger\":");
+    p = put_name(p, trigger_kind_name(record.trigger));
+    p = put(p, ",\"outcome\":");
+    p = put_name(p, outcome_name(record.outcome));
+    p = put(p, ",\"dispatch_us\":");
+    p = record.dispatch_us ? write_json_u64(p, *record.dispatch_us) : put(p, "null");
+    p = put(p, ",\"elapsed_us\":");
+    p = write_json_u64(p, record.elapsed_us);
+    p = put(p, "}");
+    return static_cast<std::size_t>(p - data);
+  });
 }
 
 }  // namespace pm

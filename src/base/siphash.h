@@ -1,6 +1,9 @@
 #pragma once
 // SipHash with 1 compression and 3 finalization rounds, the hash behind rulebook fingerprints.
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace pm {
@@ -16,14 +19,18 @@ class SipHasher {
         v3_(k1 ^ 0x7465646279746573ULL) {}
 
   void update(std::string_view bytes) noexcept {
-    for (unsigned char b : bytes) {
-      tail_ |= static_cast<std::uint64_t>(b) << (8 * (length_ & 7));
-      ++length_;
-      if ((length_ & 7) == 0) {
-        compress(tail_);
-        tail_ = 0;
-      }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    for (; n != 0 && (length_ & 7) != 0; --n) push(*p++);
+    // Whole words straight from the text: a rulebook's fingerprint covers up to 128 KiB.
+    for (; n >= 8; n -= 8, p += 8) {
+      std::uint64_t m;
+      std::memcpy(&m, p, sizeof m);
+      if constexpr (std::endian::native == std::endian::big) m = std::byteswap(m);
+      compress(m);
+      length_ += 8;
     }
+    for (; n != 0; --n) push(*p++);
   }
 
   [[nodiscard]] std::uint64_t finish() noexcept {
@@ -52,6 +59,14 @@ class SipHasher {
     v1_ = rotl(v1_, 17);
     v1_ ^= v2_;
     v2_ = rotl(v2_, 32);
+  }
+  void push(unsigned char b) noexcept {
+    tail_ |= static_cast<std::uint64_t>(b) << (8 * (length_ & 7));
+    ++length_;
+    if ((length_ & 7) == 0) {
+      compress(tail_);
+      tail_ = 0;
+    }
   }
   void compress(std::uint64_t m) noexcept {
     v3_ ^= m;

@@ -1,56 +1,68 @@
 #include "json/writer.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace pm {
 
-void append_json_string(std::string& out, std::string_view text) {
+namespace {
+
+// The one escaping of strings, into any place that takes runs of bytes.
+template <class Put>
+void escape_json_string(std::string_view text, Put&& put) {
   static constexpr char HEX[] = "0123456789abcdef";
-  out += '"';
+  put("\"", 1);
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, start, i - start);
+    put(text.data() + start, i - start);
     start = i + 1;
     switch (c) {
       case '"':
-        out += "\\\"";
+        put("\\\"", 2);
         break;
       case '\\':
-        out += "\\\\";
+        put("\\\\", 2);
         break;
       case '\b':
-        out += "\\b";
+        put("\\b", 2);
         break;
       case '\t':
-        out += "\\t";
+        put("\\t", 2);
         break;
       case '\n':
-        out += "\\n";
+        put("\\n", 2);
         break;
       case '\f':
-        out += "\\f";
+        put("\\f", 2);
         break;
       case '\r':
-        out += "\\r";
+        put("\\r", 2);
         break;
-      default:
-        out += "\\u00";
-        out += HEX[c >> 4];
-        out += HEX[c & 0xF];
+      default: {
+        const char code[] = {'\\', 'u', '0', '0', HEX[c >> 4], HEX[c & 0xF]};
+        put(code, sizeof code);
         break;
+      }
     }
   }
-  out.append(text, start, text.size() - start);
-  out += '"';
+  put(text.data() + start, text.size() - start);
+  put("\"", 1);
 }
 
-void append_json_u64(std::string& out, std::uint64_t value) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  (void)ec;
-  out.append(buf, end);
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  escape_json_string(text, [&out](const char* bytes, std::size_t n) { out.append(bytes, n); });
+}
+
+char* write_json_string(char* out, std::string_view text) noexcept {
+  escape_json_string(text, [&out](const char* bytes, std::size_t n) {
+    std::memcpy(out, bytes, n);
+    out += n;
+  });
+  return out;
 }
 
 void append_json_i64(std::string& out, std::int64_t value) {

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <format>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/siphash.h"
@@ -12,6 +15,7 @@
 #include "policy/family.h"
 #include "policy/hotkey.h"
 #include "rules/byte_set.h"
+#include "rules/normalize.h"
 #include "rules/pattern.h"
 #include "rules/rulebook.h"
 
@@ -74,6 +78,29 @@ struct ComboLess {
   }
 };
 
+// The ids met so far in one rulebook, which has at most MAX_RULES: open addressing in a table of
+// views twice that size, so that no id costs an allocation.
+class IdSet {
+ public:
+  // False when the id is there already.
+  [[nodiscard]] bool insert(std::string_view id) noexcept {
+    std::size_t i = std::hash<std::string_view>{}(id) & (SLOTS - 1);
+    while (used_[i]) {
+      if (ids_[i] == id) return false;
+      i = (i + 1) & (SLOTS - 1);
+    }
+    used_[i] = true;
+    ids_[i] = id;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t SLOTS = 512;
+  static_assert(SLOTS >= 2 * MAX_RULES && (SLOTS & (SLOTS - 1)) == 0);
+  std::array<std::string_view, SLOTS> ids_{};
+  std::array<bool, SLOTS> used_{};
+};
+
 // What one entry of `rules` compiles to, before the rulebook-wide checks of taking.
 struct CompiledEntry {
   CompiledRule rule;
@@ -86,14 +113,13 @@ class RuleCompiler {
   RuleCompiler(Definition& definition, std::size_t position)
       : def_(definition), position_(position) {}
 
-  [[nodiscard]] std::expected<CompiledEntry, std::string> compile(std::set<std::string_view>& ids) {
+  [[nodiscard]] std::expected<CompiledEntry, std::string> compile(IdSet& ids) {
     CompiledEntry out;
     CompiledRule& rule = out.rule;
 
-    if (!is_valid_id(def_.id) || ids.contains(def_.id)) {
+    if (!is_valid_id(def_.id) || !ids.insert(def_.id)) {
       return fail("use a unique lowercase ID, up to 48 characters");
     }
-    ids.insert(def_.id);
     rule.id = def_.id;
 
     if (def_.when) {
@@ -119,17 +145,26 @@ class RuleCompiler {
     constexpr std::string_view PHRASE_MESSAGE =
         "provide a label and up to 16 aliases of 1 to 160 characters";
     if (trigger.aliases.size() > MAX_ALIASES) return fail(PHRASE_MESSAGE);
-    rule.phrases.reserve(1 + trigger.aliases.size());
-    normalize_phrase_in_place(trigger.exact);
-    rule.phrases.push_back(std::move(trigger.exact));
-    for (auto& alias : trigger.aliases) {
-      normalize_phrase_in_place(alias);
-      rule.phrases.push_back(std::move(alias));
-    }
-    if (!std::ranges::all_of(rule.phrases, is_valid_phrase)) return fail(PHRASE_MESSAGE);
+    const std::size_t phrase_count = 1 + trigger.aliases.size();
+    rule.phrases.reserve(phrase_count);
+    rule.phrase_bytes.reserve(phrase_count);
+    bool phrases_valid = true;
+    // Normalized where it lies and checked in the same pass, then moved into the rule.
+    const auto take_phrase = [&](std::string& phrase) {
+      const PhraseScan scan = normalize_and_scan_phrase(phrase);
+      if (scan.printable_ascii) {
+        phrases_valid &= !phrase.empty() && phrase.size() <= MAX_PHRASE_CHARS;
+        rule.phrase_bytes.push_back(scan.byte_set);
+      } else {
+        phrases_valid &= is_valid_phrase(phrase);
+        rule.phrase_bytes.push_back(byte_set_of(phrase));
+      }
+      rule.phrases.push_back(std::move(phrase));
+    };
+    take_phrase(trigger.exact);
+    for (auto& alias : trigger.aliases) take_phrase(alias);
+    if (!phrases_valid) return fail(PHRASE_MESSAGE);
     rule.label = rule.phrases.front();
-    rule.phrase_bytes.reserve(rule.phrases.size());
-    for (const auto& phrase : rule.phrases) rule.phrase_bytes.push_back(byte_set_of(phrase));
 
     if (trigger.regex) {
       const std::string& source = *trigger.regex;
@@ -229,7 +264,7 @@ std::expected<Rulebook, std::string> compile_rulebook(std::string_view text) {
     return Failure("capture_fps must be 30 or 60");
   }
 
-  std::set<std::string_view> ids;  // views of the document's ids, which stay in place
+  IdSet ids;  // views of the document's ids, which stay in place
   std::size_t pattern_rules = 0;
   book.rules.reserve(doc.rules.size());
   for (std::size_t i = 0; i < doc.rules.size(); ++i) {

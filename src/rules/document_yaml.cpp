@@ -1,7 +1,5 @@
 #include <algorithm>
-#include <iterator>
 #include <limits>
-#include <type_traits>
 
 #include "base/escape.h"
 #include "rules/document.h"
@@ -349,19 +347,18 @@ class YamlRulebookReader {
     }
     const auto depth = enter(h, ev.mark);
     if (!depth) return std::unexpected(depth.error());
-    // Lists of text never nest, so they gather in one buffer that keeps its room and then move
-    // to a list of exactly their size.
-    std::vector<T> local;
-    std::vector<T>& list = gather_in<T>(local);
-    list.clear();
+    // The events give the number of elements, so the list takes its room once: the rules of a
+    // rulebook are large to move. No valid list comes near the bound, which keeps a long list
+    // that fails early from taking its whole room first.
+    constexpr std::size_t RESERVE_BOUND = 1024;
+    std::vector<T> list;
+    list.reserve(std::min(element_count(ev), RESERVE_BOUND));
     for (std::size_t index = 0;; ++index) {
       const YamlEvent* p = peek(h);
       if (!p) return std::unexpected(out_of_events());
       if (p->kind == YamlEventKind::SequenceEnd) {
         ++*h.pos;
-        if (&list == &local) return local;
-        return std::vector<T>(std::make_move_iterator(list.begin()),
-                              std::make_move_iterator(list.end()));
+        return list;
       }
       const Path element{Path::Kind::Seq, h.path, {}, index};
       auto value = read_element(Here{h.pos, &element, *depth});
@@ -370,12 +367,14 @@ class YamlRulebookReader {
     }
   }
 
-  template <class T>
-  std::vector<T>& gather_in(std::vector<T>& local) noexcept {
-    if constexpr (std::is_same_v<T, std::string>)
-      return texts_;
-    else
-      return local;
+  // The nodes directly inside the collection that starts at `start`, an event of the list.
+  [[nodiscard]] std::size_t element_count(const YamlEvent& start) const noexcept {
+    const auto first = static_cast<std::uint32_t>(&start - events_.data()) + 1;
+    const auto end =
+        std::min<std::uint32_t>(start.link, static_cast<std::uint32_t>(events_.size()));
+    std::size_t count = 0;
+    for (std::uint32_t i = first; i < end; i += doc_.span(i)) ++count;
+    return count;
   }
 
   // `read_key(i, here)` reads the value of key i.
@@ -618,7 +617,6 @@ class YamlRulebookReader {
   std::uint64_t replay_budget_;
   std::uint64_t replayed_events_ = 0;
   std::uint64_t replayed_bytes_ = 0;
-  std::vector<std::string> texts_;
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "rules/normalize.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "rules/byte_set.h"
 
 namespace pm {
 
@@ -35,7 +36,15 @@ std::size_t normalize_ascii(const char* in, std::size_t size, char* out) noexcep
 }
 
 bool is_ascii(std::string_view text) noexcept {
-  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080'8080'8080'8080u) == 0;
 }
 
 }  // namespace
@@ -74,6 +83,39 @@ void normalize_phrase_in_place(std::string& text) {
   } else {
     text = normalize_phrase(text);
   }
+}
+
+PhraseScan normalize_and_scan_phrase(std::string& text) {
+  if (!is_ascii(text)) {
+    text = normalize_phrase(text);
+    return {};
+  }
+  // normalize_ascii's loop, also gathering the byte set and the bytes outside 0x20 to 0x7E.
+  char* const data = text.data();
+  const std::size_t size = text.size();
+  std::size_t length = 0;
+  bool pending_space = false;
+  bool control = false;
+  std::uint64_t even = 0;
+  std::uint64_t odd = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = data[i];
+    if (is_ascii_white_space(c)) {
+      pending_space = length != 0;
+      continue;
+    }
+    if (pending_space) {
+      data[length++] = ' ';
+      even |= BYTE_SET_BITS[' '];
+    }
+    pending_space = false;
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    control |= static_cast<unsigned char>(lower) < 0x20 || lower == 0x7F;
+    odd |= BYTE_SET_BITS[static_cast<unsigned char>(lower)];
+    data[length++] = lower;
+  }
+  text.resize(length);
+  return PhraseScan{!control, even | odd};
 }
 
 std::vector<std::string> normalize_words(std::span<const std::string> words) {

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/rulebook.h"
@@ -189,8 +194,71 @@ int pattern_nesting_depth(std::string_view s) noexcept {
   return levels.back().depth();
 }
 
+namespace {
+
+// The compiled patterns that some rulebook still holds, by their source text. A desktop compiles
+// its rulebooks again at every start and every reload, mostly with the patterns already in force;
+// those are found here instead of built again. The table holds no pattern alive: each pattern
+// takes its own entry out as it goes.
+class PatternTable {
+ public:
+  // One table for the process, never destroyed, so that a pattern that outlives the statics can
+  // still take its entry out.
+  [[nodiscard]] static PatternTable& instance() {
+    static PatternTable* const table = new PatternTable;
+    return *table;
+  }
+
+  [[nodiscard]] std::shared_ptr<const re2::RE2> find(std::string_view source) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(source);
+    return found == entries_.end() ? nullptr : found->second.lock();
+  }
+
+  // Shares `compiled` through the table, or the equal pattern another thread put there first.
+  [[nodiscard]] std::shared_ptr<const re2::RE2> add(std::unique_ptr<const re2::RE2> compiled) {
+    std::shared_ptr<const re2::RE2> shared(compiled.release(), [](const re2::RE2* pattern) {
+      instance().remove_expired(pattern->pattern());
+      delete pattern;
+    });
+    const std::lock_guard lock(mutex_);
+    auto [slot, added] = entries_.try_emplace(shared->pattern(), shared);
+    if (!added) {
+      if (auto live = slot->second.lock()) return live;
+      slot->second = shared;
+    }
+    return shared;
+  }
+
+ private:
+  PatternTable() = default;
+
+  // The entry may already stand for a newer pattern of the same text, which stays.
+  void remove_expired(const std::string& source) {
+    const std::lock_guard lock(mutex_);
+    const auto found = entries_.find(source);
+    if (found != entries_.end() && found->second.expired()) entries_.erase(found);
+  }
+
+  struct TextHash {
+    using is_transparent = void;
+    [[nodiscard]] std::size_t operator()(std::string_view text) const noexcept {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
+
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::weak_ptr<const re2::RE2>, TextHash, std::equal_to<>>
+      entries_;
+};
+
+}  // namespace
+
 std::expected<std::shared_ptr<const re2::RE2>, std::string> compile_pattern(
     std::string_view source) {
+  PatternTable& table = PatternTable::instance();
+  // Only patterns that compiled are in the table, so one found there passed every check below.
+  if (auto shared = table.find(source)) return shared;
   // RE2 itself accepts any depth; the limit keeps patterns to what a reader can follow and
   // what other engines with a parser limit accept.
   if (pattern_nesting_depth(source) > PATTERN_NEST_LIMIT) {
@@ -200,8 +268,8 @@ std::expected<std::shared_ptr<const re2::RE2>, std::string> compile_pattern(
   re2::RE2::Options options;
   options.set_log_errors(false);
   options.set_max_mem(PATTERN_MAX_MEM);
-  auto compiled = std::make_shared<const re2::RE2>(engine_text(source), options);
-  if (compiled->ok()) return compiled;
+  auto compiled = std::make_unique<const re2::RE2>(engine_text(source), options);
+  if (compiled->ok()) return table.add(std::move(compiled));
   if (compiled->error_code() == re2::RE2::ErrorPatternTooLarge) {
     return std::unexpected("invalid pattern: Compiled regex exceeds size limit of " +
                            std::to_string(PATTERN_SIZE_LIMIT) + " bytes.");

@@ -20,6 +20,8 @@ namespace pm {
 // The compiled pattern, or "invalid pattern: " and the reason: the engine's description of a
 // syntax error (naming the pattern as written), "Compiled regex exceeds size limit of 131072
 // bytes." for a program over the budget, or our own text for a pattern nested too deeply.
+// A pattern of the same text that is still held anywhere in the process is shared rather than
+// built again; the compiled object is immutable and safe to match from any thread.
 [[nodiscard]] std::expected<std::shared_ptr<const re2::RE2>, std::string> compile_pattern(
     std::string_view source);
 

@@ -10,19 +10,21 @@ namespace pm {
 
 namespace {
 
+// The length and the body go out in one write: two writes would cost the reader a second wake-up
+// for every frame.
 template <class Body>
 StreamResult<void> write_frame_bytes(OutputStream& out, const Frame<Body>& frame) {
-  std::string body;
-  body.reserve(128);
-  write_frame_json(frame, body);
-  if (body.size() > MAX_FRAME_BYTES)
+  constexpr std::size_t LENGTH_BYTES = 4;
+  std::string bytes(LENGTH_BYTES, '\0');
+  bytes.reserve(128);
+  write_frame_json(frame, bytes);
+  const std::size_t body = bytes.size() - LENGTH_BYTES;
+  if (body > MAX_FRAME_BYTES)
     return std::unexpected(StreamError{StreamErrorKind::InvalidData, "frame body too long"});
-  const auto n = static_cast<std::uint32_t>(body.size());
-  const std::array<char, 4> length = {
-      static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-      static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
-  if (auto ok = write_all(out, length); !ok) return ok;
-  if (auto ok = write_all(out, body); !ok) return ok;
+  const auto n = static_cast<std::uint32_t>(body);
+  for (std::size_t i = 0; i < LENGTH_BYTES; ++i)
+    bytes[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  if (auto ok = write_all(out, bytes); !ok) return ok;
   return out.flush();
 }
 

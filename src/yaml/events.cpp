@@ -83,17 +83,69 @@ constexpr auto PLAIN_ASCII = [] {
   return table;
 }();
 
-std::optional<Refusal> find_refusal(std::string_view text) noexcept {
+struct TextCheck {
+  std::optional<Refusal> refusal;
+  // Only PLAIN_ASCII bytes: the parser's character positions are then byte offsets.
+  bool plain_ascii = false;
+};
+
+TextCheck check_text(std::string_view text) noexcept {
   // Most rulebooks are plain ASCII throughout: only a text with anything else needs the decoder
   // that counts positions.
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t p = 0;
+  // Eight bytes at a time while none is below 0x20 or above 0x7E; a word with one (a line
+  // feed, mostly) is looked at byte by byte.
+  constexpr std::uint64_t ONES = 0x0101'0101'0101'0101u;
+  constexpr std::uint64_t HIGH = 0x8080'8080'8080'8080u;
+  for (; p + 8 <= text.size(); p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + p, sizeof w);
+    const std::uint64_t odd = ((w - 0x20 * ONES) & ~w) | (w + ONES) | w;
+    if ((odd & HIGH) == 0) continue;
+    std::size_t k = 0;
+    while (k < 8 && PLAIN_ASCII[bytes[p + k]]) ++k;
+    if (k < 8) break;
+  }
   while (p < text.size() && PLAIN_ASCII[bytes[p]]) ++p;
-  if (p == text.size()) return std::nullopt;
+  if (p == text.size()) return TextCheck{std::nullopt, true};
   bool refused = false;
   const Refusal r = scan(text, text.size(), refused);
-  if (!refused) return std::nullopt;
-  return r;
+  if (!refused) return TextCheck{};
+  return TextCheck{r, false};
+}
+
+// Where a scalar's value stands in a plain ASCII text as written, if it does: a plain scalar on
+// one line is its own text; a quoted one on one line is the text between its quotes unless an
+// escape ('' or a backslash) made the value differ. An anchor or a tag moves the event's start
+// away from the scalar, so such a scalar is kept apart.
+std::optional<std::string_view> value_in_text(std::string_view text,
+                                              const yaml_event_t& e) noexcept {
+  const auto& scalar = e.data.scalar;
+  if (scalar.anchor || scalar.tag || e.start_mark.line != e.end_mark.line) return std::nullopt;
+  const std::size_t start = e.start_mark.index;
+  const std::size_t end = e.end_mark.index;
+  if (start > end || end > text.size()) return std::nullopt;
+  const std::string_view written = text.substr(start, end - start);
+  std::string_view inner;
+  switch (scalar.style) {
+    case YAML_PLAIN_SCALAR_STYLE:
+      inner = written;
+      break;
+    case YAML_SINGLE_QUOTED_SCALAR_STYLE:
+    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: {
+      const char quote = scalar.style == YAML_SINGLE_QUOTED_SCALAR_STYLE ? '\'' : '"';
+      if (written.size() < 2 || written.front() != quote || written.back() != quote)
+        return std::nullopt;
+      inner = written.substr(1, written.size() - 2);
+      if (quote == '"' && inner.find('\\') != std::string_view::npos) return std::nullopt;
+      break;
+    }
+    default:
+      return std::nullopt;
+  }
+  if (inner.size() != scalar.length) return std::nullopt;
+  return inner;
 }
 
 void append_position(std::string& out, YamlMark mark) {
@@ -276,15 +328,19 @@ std::uint64_t YamlDocument::span_bytes(std::uint32_t index) const noexcept {
 
 YamlDocument load_yaml_document(std::string_view text) {
   YamlDocument doc;
-  const std::optional<Refusal> refusal = find_refusal(text);
+  doc.text_ = text;
+  const TextCheck check = check_text(text);
+  const std::optional<Refusal>& refusal = check.refusal;
   Parser parser(text, refusal ? refusal->byte_offset : text.size());
   if (!parser.ok()) {
     doc.error_ = "libyaml parser failed but there is no error";
     return doc;
   }
-  // About one event per 12 bytes of an ordinary rulebook, and scalars of about half its text.
-  doc.events_.reserve(text.size() / 12 + 16);
-  doc.arena_.reserve(text.size() / 2 + 16);
+  // One event per 11 to 12 bytes of an ordinary rulebook, so one per 6 leaves room for the denser
+  // ones without a regrowth (room never touched costs nothing), and scalars of about half its text,
+  // most of which a plain ASCII text holds as written.
+  doc.events_.reserve(text.size() / 6 + 16);
+  doc.arena_.reserve((check.plain_ascii ? text.size() / 16 : text.size() / 2) + 16);
   std::unordered_map<std::string, std::uint32_t> anchors;
   std::vector<std::uint32_t> open;  // start events whose end has not come yet
   bool document_ended = false;
@@ -354,7 +410,13 @@ YamlDocument load_yaml_document(std::string_view text) {
         anchor(e.data.scalar.anchor);
         out.kind = YamlEventKind::Scalar;
         out.style = to_style(e.data.scalar.style);
-        store(e.data.scalar.value, e.data.scalar.length, out.value_offset, out.value_length);
+        if (const auto written = check.plain_ascii ? value_in_text(text, e) : std::nullopt) {
+          out.value_in_text = true;
+          out.value_offset = static_cast<std::uint32_t>(written->data() - text.data());
+          out.value_length = static_cast<std::uint32_t>(written->size());
+        } else {
+          store(e.data.scalar.value, e.data.scalar.length, out.value_offset, out.value_length);
+        }
         if (e.data.scalar.tag)
           store(e.data.scalar.tag,
                 std::char_traits<char>::length(reinterpret_cast<const char*>(e.data.scalar.tag)),

@@ -40,6 +40,8 @@ enum class YamlScalarStyle : std::uint8_t { Plain, SingleQuoted, DoubleQuoted, L
 struct YamlEvent {
   YamlEventKind kind = YamlEventKind::Void;
   YamlScalarStyle style = YamlScalarStyle::Plain;
+  // The value stands in the text exactly as written, and is read from there.
+  bool value_in_text = false;
   // Alias: the index of the anchored event. Start: the index of its end event (the number of
   // events when the document was cut short before it).
   std::uint32_t link = 0;
@@ -52,11 +54,14 @@ struct YamlEvent {
 
 // The first document of a text. When the parser failed inside it, `error` holds the message and
 // the events stop before the failure; readers report the error only if they run out of events.
+// Scalars written out as they are meant (on one line, without escapes) are read from the text
+// itself, which must outlive the document; the others are kept in the document.
 class YamlDocument {
  public:
   [[nodiscard]] std::span<const YamlEvent> events() const noexcept { return events_; }
   [[nodiscard]] std::string_view value(const YamlEvent& e) const noexcept {
-    return std::string_view(arena_).substr(e.value_offset, e.value_length);
+    return (e.value_in_text ? text_ : std::string_view(arena_))
+        .substr(e.value_offset, e.value_length);
   }
   // The resolved tag ("!name" for a local tag, "tag:yaml.org,2002:str" for !!str), or empty.
   [[nodiscard]] std::string_view tag(const YamlEvent& e) const noexcept {
@@ -73,6 +78,7 @@ class YamlDocument {
  private:
   friend YamlDocument load_yaml_document(std::string_view text);
 
+  std::string_view text_;
   std::vector<YamlEvent> events_;
   std::vector<std::uint64_t> bytes_before_;  // scalar bytes of the events before each one
   std::string arena_;
@@ -80,9 +86,10 @@ class YamlDocument {
   bool more_documents_ = false;
 };
 
-// Parses the text. A character that the parser refuses (a control character, invalid UTF-8) is
-// found first; the parser is given only the text before it, and the refusal becomes the
-// document's error after the events of that text, "{problem} at line {} column {}".
+// Parses the text, which must outlive the document. A character that the parser refuses (a control
+// character, invalid UTF-8) is found first; the parser is given only the text before it, and the
+// refusal becomes the document's error after the events of that text, "{problem} at line {} column
+// {}".
 [[nodiscard]] YamlDocument load_yaml_document(std::string_view text);
 
 }  // namespace pm

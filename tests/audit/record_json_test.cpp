@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -188,6 +189,119 @@ TEST(ReadRecordJson, NumbersWhereAnIntegerBelongs) {
     const auto read = read_record_json(object(members));
     ASSERT_FALSE(read.has_value()) << object(members);
     EXPECT_EQ(read.error().text(), message) << object(members);
+  }
+}
+
+// The reader of written lines against the general one on one text: a record from the first is
+// the general reader's record, and read_record_json answers as the general reader does.
+void expect_same_reading(const std::string& text) {
+  const auto general = read_record_json_general(text);
+  if (const auto written = read_written_record_json(text)) {
+    ASSERT_TRUE(general.has_value()) << "only the written-line reader takes: " << text;
+    EXPECT_EQ(*written, *general) << text;
+  }
+  const auto combined = read_record_json(text);
+  ASSERT_EQ(combined.has_value(), general.has_value()) << text;
+  if (combined) {
+    EXPECT_EQ(*combined, *general) << text;
+  }
+}
+
+// Written lines at the edges of every member, which the written-line reader must take itself.
+std::vector<Record> edge_records() {
+  std::vector<Record> records;
+  Record top = example_record();
+  top.unix_seconds = top.run = top.book = top.step = top.elapsed_us = UINT64_MAX;
+  top.dispatch_us = UINT64_MAX;
+  records.push_back(top);
+  Record zero = example_record();
+  zero.unix_seconds = zero.run = zero.book = zero.step = zero.elapsed_us = 0;
+  zero.dispatch_us = 0;
+  records.push_back(zero);
+  Record none = example_record();
+  none.dispatch_us.reset();
+  none.rule = "";
+  records.push_back(none);
+  Record printable = example_record();
+  printable.rule = " !#$%&'()*+,-./:;<=>?@[]^_`{|}~\x7F";
+  records.push_back(printable);
+  for (std::size_t a = 0; a < ACTION_COUNT; ++a) {
+    Record r = example_record();
+    r.action = static_cast<Action>(a);
+    r.outcome = static_cast<Outcome>(a % OUTCOME_NAMES.size());
+    r.trigger = static_cast<TriggerKind>(a % TRIGGER_KIND_NAMES.size());
+    r.book = std::uint64_t{1} << (a * 3);
+    records.push_back(r);
+  }
+  return records;
+}
+
+TEST(ReadRecordJson, WrittenLinesTakeTheShortRoad) {
+  for (const Record& record : edge_records()) {
+    std::string line;
+    write_record_json(record, line);
+    const auto written = read_written_record_json(line);
+    ASSERT_TRUE(written.has_value()) << line;
+    EXPECT_EQ(*written, record) << line;
+    expect_same_reading(line);
+  }
+}
+
+// Lines one byte away from a written line in every position: a byte left out, a blank put in,
+// a byte replaced by one that changes the syntax or the value. Each must read, or fail, as the
+// general reader has it.
+TEST(ReadRecordJson, NearlyWrittenLinesReadAsTheGeneralReaderHasThem) {
+  const std::string replacements = std::string("0 9\"\\.e-x},:n\t\x7F\x1F") + "\xC3\xA9";
+  std::size_t taken = 0;
+  std::size_t left = 0;
+  for (const Record& record : {edge_records()[0], edge_records()[2], example_record()}) {
+    std::string line;
+    write_record_json(record, line);
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+      std::vector<std::string> variants;
+      if (i < line.size()) variants.push_back(line.substr(0, i) + line.substr(i + 1));
+      variants.push_back(line.substr(0, i) + ' ' + line.substr(i));
+      if (i < line.size()) {
+        for (const char c : replacements) {
+          std::string v = line;
+          v[i] = c;
+          variants.push_back(std::move(v));
+        }
+        std::string escaped = line;  // the same byte, escaped, inside the rule or a name
+        escaped.replace(i, 1,
+                        "\\u00" + std::string(1, "0123456789abcdef"[line[i] >> 4 & 0xF]) +
+                            "0123456789abcdef"[line[i] & 0xF]);
+        variants.push_back(std::move(escaped));
+      }
+      for (const std::string& v : variants) {
+        expect_same_reading(v);
+        (read_written_record_json(v) ? taken : left) += 1;
+      }
+    }
+  }
+  // Both roads were taken: digits replaced by digits stay on the short one.
+  EXPECT_GT(taken, 0u);
+  EXPECT_GT(left, 0u);
+}
+
+TEST(ReadRecordJson, OtherFormsAreLeftToTheGeneralReader) {
+  const std::string good = object(example());
+  const std::pair<const char*, std::string> cases[] = {
+      {"an escape in the rule", object(with("rule", R"("edge\u002enext-tab")"))},
+      {"a rule beyond ASCII", object(with("rule", "\"r\xC3\xA9gle\""))},
+      {"a blank after the value", good + " "},
+      {"a carriage return after the value", good + "\r"},
+      {"a blank before the value", " " + good},
+      {"dispatch_us left out", object(without("dispatch_us"))},
+      {"an outcome object", object(with("outcome", R"({"blocked":null})"))},
+      {"beyond 64 bits", object(with("book", "18446744073709551616"))},
+      {"a leading zero", object(with("elapsed_us", "012"))},
+      {"a fraction", object(with("unix_seconds", "5.0"))},
+      {"the array form", R"([5,4,3,"edge.next-tab",1,"next_tab","palette","verified",183,412])"},
+  };
+  for (const auto& [name, text] : cases) {
+    EXPECT_FALSE(read_written_record_json(text).has_value()) << name;
+    expect_same_reading(text);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audit/example_record.h"
+#include "audit/record_json.h"
 #include "audit/unix_time.h"
 
 namespace pm {
@@ -61,6 +62,16 @@ TEST(RecordJson, EscapesOnlyWhatJsonRequires) {
       // DEL, a slash and non-ASCII text are written as they are.
       {"\x7f/\xC3\xA9\xE2\x82\xAC", "\"\x7f/\xC3\xA9\xE2\x82\xAC\""},
       {"", R"("")"},
+      // The longest form a text can take: every byte six.
+      {std::string(300, '\x01'),
+       [] {
+         static const std::string all = [] {
+           std::string s = "\"";
+           for (int i = 0; i < 300; ++i) s += "\\u0001";
+           return s + "\"";
+         }();
+         return std::string_view(all);
+       }()},
   };
   for (const Case& c : cases) {
     Record r = example_record();
@@ -68,6 +79,31 @@ TEST(RecordJson, EscapesOnlyWhatJsonRequires) {
     const std::string line = json_of(r);
     const std::string expected = std::string(R"("rule":)") + std::string(c.written) + ",\"step\"";
     EXPECT_NE(line.find(expected), std::string::npos) << line;
+  }
+}
+
+// Every name at the widest numbers: the line is whole, whatever its length, and reads back.
+TEST(RecordJson, EveryNameAtTheWidestNumbersReadsBack) {
+  constexpr auto MAX = std::numeric_limits<std::uint64_t>::max();
+  for (std::size_t a = 0; a < ACTION_COUNT; ++a) {
+    for (std::size_t o = 0; o < OUTCOME_NAMES.size(); ++o) {
+      for (std::size_t t = 0; t < TRIGGER_KIND_NAMES.size(); ++t) {
+        Record r;
+        r.unix_seconds = r.run = r.book = r.step = r.elapsed_us = MAX;
+        r.dispatch_us = MAX;
+        r.rule = std::string(48, '"');
+        r.action = static_cast<Action>(a);
+        r.outcome = static_cast<Outcome>(o);
+        r.trigger = static_cast<TriggerKind>(t);
+        std::string line = "prefix";
+        write_record_json(r, line);
+        ASSERT_TRUE(line.starts_with("prefix{\"unix_seconds\":18446744073709551615,")) << line;
+        ASSERT_TRUE(line.ends_with(",\"elapsed_us\":18446744073709551615}")) << line;
+        const auto back = read_record_json_general(std::string_view(line).substr(6));
+        ASSERT_TRUE(back.has_value()) << line;
+        EXPECT_EQ(*back, r);
+      }
+    }
   }
 }
 

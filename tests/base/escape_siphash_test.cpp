@@ -46,6 +46,25 @@ TEST(SipHash, ReferenceVectors24) {
   EXPECT_EQ(h.finish(), 0xa129ca6149be45e5ULL);
 }
 
+// Whole words are taken straight from the text once the pending bytes fill a word; the hash
+// must be that of the bytes fed one at a time, for every length and every split.
+TEST(SipHash, WordsAndSingleBytesHashAlike) {
+  std::string text;
+  for (int i = 0; i < 70; ++i) text.push_back(static_cast<char>(i * 37 + 11));
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    const std::string_view part = std::string_view(text).substr(0, length);
+    SipHasher13 bytewise;
+    for (const char c : part) bytewise.update(std::string_view(&c, 1));
+    const std::uint64_t expected = bytewise.finish();
+    for (std::size_t split = 0; split <= length; ++split) {
+      SipHasher13 h;
+      h.update(part.substr(0, split));
+      h.update(part.substr(split));
+      ASSERT_EQ(h.finish(), expected) << length << " split at " << split;
+    }
+  }
+}
+
 TEST(SipHash, TextHashSplitsAnywhere) {
   const std::string text = "version: 1\nrules: []\n";
   SipHasher13 h;

@@ -71,6 +71,18 @@ def main():
         f.write(lines[0].replace(",", ", ") + "\n")
         f.write("not a record\n")
         f.write("\n".join(lines[1:]) + "\n")
+    # Longer than the checker's print chunks: every line whole and in order across them.
+    long_journal = os.path.join(tmp, "long")
+    os.makedirs(long_journal)
+    long_lines = [record(10 + i, 100 + i, 5000 - i, f"rule.{i % 7}", 1, "maximize",
+                         "shortcut" if i % 3 else "palette", "verified" if i % 2 else "failed",
+                         i, 20) for i in range(3000)]
+    with open(os.path.join(long_journal, "history.jsonl"), "w", encoding="utf-8",
+              newline="\n") as f:
+        f.write("".join(l + "\n" for l in long_lines))
+    long_timings = "".join(
+        f"{5000 - i},rule.{i % 7},{'Shortcut' if i % 3 else 'Palette'},1,{i % 2},{i},{i},{i}\n"
+        for i in reversed(range(3000)))
     big = os.path.join(tmp, "big.yaml")
     with open(big, "wb") as f:
         f.write(b"#" * 131073)
@@ -111,6 +123,10 @@ def main():
          "2,window.left,Shortcut,1,0,no_dispatch,no_dispatch,no_dispatch\n"
          "3,edge.next-tab,Palette,3,2,40,no_dispatch,no_dispatch\n"
          "3,edge.next-tab,Shortcut,1,1,7,7,7\n", "", 0),
+        (["history", path_arg(long_journal)], "".join(l + "\n" for l in long_lines), "", 0),
+        (["timings", path_arg(long_journal)],
+         "book,rule,trigger,attempts,first_step_verified,p50_us,p95_us,p99_us\n" + long_timings,
+         "", 0),
     ]
     failures = 0
     for argv, want_out, want_err, want_code in cases:

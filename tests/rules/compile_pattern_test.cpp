@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <re2/re2.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +77,91 @@ TEST(CompilePattern, Messages) {
   EXPECT_TRUE(compile_pattern(nested_groups(24)).has_value());
   // Under the size limit: five counted repetitions of an ASCII range fit the program budget.
   EXPECT_TRUE(compile_pattern("[a-z]{1000}[a-z]{1000}[a-z]{1000}[a-z]{1000}[a-z]{1000}"));
+}
+
+TEST(CompilePattern, APatternHeldAnywhereIsSharedAndNoneIsKeptByTheTable) {
+  auto first = compile_pattern("share (me|this) [0-9]+");
+  ASSERT_TRUE(first.has_value());
+  auto again = compile_pattern("share (me|this) [0-9]+");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(first->get(), again->get());
+  // The text is the key, byte for byte.
+  auto other = compile_pattern("share (me|this) [0-9]+ ");
+  ASSERT_TRUE(other.has_value());
+  EXPECT_NE(first->get(), other->get());
+
+  const std::weak_ptr<const re2::RE2> watch = *first;
+  first->reset();
+  EXPECT_FALSE(watch.expired());  // still held by `again`
+  again->reset();
+  EXPECT_TRUE(watch.expired());
+  auto fresh = compile_pattern("share (me|this) [0-9]+");
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_TRUE(pattern_full_match(**fresh, "share this 42"));
+  EXPECT_FALSE(pattern_full_match(**fresh, "share this"));
+}
+
+// A refusal is never remembered: the same text gives the same message every time, also while an
+// accepted pattern of another text is held.
+TEST(CompilePattern, RefusalsAreGivenAgain) {
+  const auto held = compile_pattern("a(b)");
+  ASSERT_TRUE(held.has_value());
+  for (int i = 0; i < 2; ++i) {
+    const auto refused = compile_pattern("a(b");
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "invalid pattern: missing ): a(b");
+  }
+}
+
+TEST(CompilePattern, RulebooksCompiledFromTheSameTextShareTheirPatterns) {
+  const std::string text =
+      "version: 1\nrules:\n"
+      "  - {id: a, trigger: {exact: a, regex: 'zoom (in|out) [0-9]+'}, action: maximize}\n"
+      "  - {id: b, trigger: {exact: b, regex: 'tab [0-9]+'}, action: restore}\n";
+  auto first = compile_rulebook(text);
+  ASSERT_TRUE(first.has_value()) << first.error();
+  auto second = compile_rulebook(text);
+  ASSERT_TRUE(second.has_value()) << second.error();
+  ASSERT_EQ(first->rules.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(first->rules[i].pattern, second->rules[i].pattern);
+  const std::weak_ptr<const re2::RE2> watch = first->rules[0].pattern;
+  first->rules.clear();
+  EXPECT_FALSE(watch.expired());
+  second->rules.clear();
+  EXPECT_TRUE(watch.expired());
+}
+
+// Threads compile and drop the same few patterns at once: each gets a working pattern of its
+// text, and whatever one thread holds, the others are given too.
+TEST(CompilePattern, TheSharedTableServesSeveralThreads) {
+  const std::vector<std::string> sources = {"one [0-9]+", "two [a-z]+", "three (x|y)", "four .*z"};
+  const std::vector<std::string> matching = {"one 7", "two ab", "three y", "four abz"};
+  constexpr int THREADS = 6;
+  constexpr int ROUNDS = 300;
+  std::vector<int> wrong(THREADS, 0);
+  const auto anchor = compile_pattern(sources[0]);  // held throughout: always shared
+  ASSERT_TRUE(anchor.has_value());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<std::shared_ptr<const re2::RE2>> kept;
+      for (int i = 0; i < ROUNDS; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i + t) % sources.size();
+        auto compiled = compile_pattern(sources[k]);
+        if (!compiled || !pattern_full_match(**compiled, matching[k]) ||
+            pattern_full_match(**compiled, matching[(k + 1) % sources.size()]) ||
+            (k == 0 && compiled->get() != anchor->get())) {
+          ++wrong[static_cast<std::size_t>(t)];
+          continue;
+        }
+        // Some are kept a while, most let go at once.
+        if (i % 7 == 0) kept.push_back(std::move(*compiled));
+        if (kept.size() > 3) kept.erase(kept.begin());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(THREADS, 0));
 }
 
 TEST(CompilePattern, WritesNothingToStandardError) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "rules/byte_set.h"
 #include "rules/rulebook.h"
 
 namespace pm {
@@ -61,6 +63,49 @@ TEST(NormalizePhrase, KeepsBytesThatAreNotUtf8) {
                              "B "),
             "a\xFF"
             "b");
+}
+
+// The compiler's one-pass road gives normalize_phrase's text, and its scan says of that text
+// what the separate checks say: whether every byte is printable ASCII, and which bytes occur.
+TEST(NormalizeAndScanPhrase, AgreesWithNormalizeAndTheSeparateChecks) {
+  std::vector<std::string> texts = {
+      "",
+      " ",
+      "  Snap \t LEFT\n",
+      "a",
+      "A",
+      "Zz",
+      "  Exact  Phrase 7 ",
+      "x\x7F",
+      "a\x1F b",
+      "\x01",
+      "tab\v\fnext",
+      "Ab" + std::string(200, 'C'),
+      "\xC3\x89t\xC3\xA9 OK",
+      "a\xC2\xA0"
+      "b",
+      "caf\xC3\xA9\x7F",
+      "\xFF",
+      "!\"#$%&'()*+,-./0123456789:;<=>?@[\\]^_`{|}~",
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz",
+  };
+  for (int c = 0; c < 128; ++c) texts.push_back(" x" + std::string(1, static_cast<char>(c)) + "Y ");
+  for (const std::string& text : texts) {
+    std::string scanned = text;
+    const PhraseScan scan = normalize_and_scan_phrase(scanned);
+    const std::string expected = normalize_phrase(text);
+    EXPECT_EQ(scanned, expected) << text;
+    const bool printable = std::ranges::all_of(expected, [](char b) {
+      return static_cast<unsigned char>(b) >= 0x20 && static_cast<unsigned char>(b) < 0x7F;
+    });
+    // A text beyond ASCII goes the general road and is checked there.
+    const bool ascii =
+        std::ranges::all_of(text, [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    EXPECT_EQ(scan.printable_ascii, ascii && printable) << text;
+    if (scan.printable_ascii) {
+      EXPECT_EQ(scan.byte_set, byte_set_of(expected)) << text;
+    }
+  }
 }
 
 TEST(NormalizeWords, KeepsCountAndOrder) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "json/reader.h"
 #include "worker/protocol_json.h"
@@ -103,6 +104,43 @@ TEST(FrameWriteTest, FailedReplyIsTheDocumentedBytes) {
   MemoryOutput out;
   ASSERT_TRUE(write_frame(out, ReplyFrame{3, FailedReply{}}).has_value());
   EXPECT_EQ(out.bytes(), std::string("\x1C\x00\x00\x00", 4) + R"({"serial":3,"body":"Failed"})");
+}
+
+// Every call the writer makes, in order: the bytes of each write and each flush.
+class RecordingOutput final : public OutputStream {
+ public:
+  StreamResult<std::size_t> write_some(std::span<const char> bytes) override {
+    calls.emplace_back(bytes.data(), bytes.size());
+    return bytes.size();
+  }
+  StreamResult<void> flush() override {
+    calls.emplace_back("<flush>");
+    return {};
+  }
+  std::vector<std::string> calls;
+};
+
+// The reader on the other side of a pipe wakes once per frame, for the length and the body
+// together, whatever the frame's size.
+TEST(FrameWriteTest, EachFrameIsOneWriteThenOneFlush) {
+  const std::string load_body(70'000, 'x');
+  const RequestFrame requests[] = {
+      RequestFrame{7, RouteRequest{9, AppKind::Edge, "next tab"}},
+      RequestFrame{1, LoadRequest{load_body}},
+  };
+  for (const RequestFrame& frame : requests) {
+    RecordingOutput out;
+    ASSERT_TRUE(write_frame(out, frame).has_value());
+    std::string body;
+    write_frame_json(frame, body);
+    ASSERT_EQ(out.calls.size(), 2u);
+    EXPECT_EQ(out.calls[0], framed(body));
+    EXPECT_EQ(out.calls[1], "<flush>");
+  }
+  RecordingOutput out;
+  ASSERT_TRUE(write_frame(out, ReplyFrame{3, FailedReply{}}).has_value());
+  EXPECT_EQ(out.calls,
+            (std::vector<std::string>{framed(R"({"serial":3,"body":"Failed"})"), "<flush>"}));
 }
 
 TEST(FrameWriteTest, PartialWritesContinueAndAZeroWriteFails) {

@@ -1,9 +1,11 @@
 #include "yaml/events.h"
 
 #include <gtest/gtest.h>
+#include <yaml.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pm {
 namespace {
@@ -61,6 +63,62 @@ TEST(YamlEvents, MarksStylesAndTags) {
   EXPECT_EQ(events[4].mark, (YamlMark{13, 1, 3}));
   EXPECT_EQ(doc.tag(events[4]), "tag:yaml.org,2002:str");
   EXPECT_EQ(doc.tag(events[1]), "");
+}
+
+// The scalar values as libyaml itself gives them, in event order.
+std::vector<std::string> libyaml_scalars(std::string_view text) {
+  yaml_parser_t parser;
+  yaml_parser_initialize(&parser);
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
+                               text.size());
+  std::vector<std::string> values;
+  for (;;) {
+    yaml_event_t event;
+    if (!yaml_parser_parse(&parser, &event)) break;
+    if (event.type == YAML_SCALAR_EVENT)
+      values.emplace_back(reinterpret_cast<const char*>(event.data.scalar.value),
+                          event.data.scalar.length);
+    const bool end = event.type == YAML_STREAM_END_EVENT;
+    yaml_event_delete(&event);
+    if (end) break;
+  }
+  yaml_parser_delete(&parser);
+  return values;
+}
+
+// Scalars are read from the text where they stand as written, and kept apart otherwise: every
+// value is libyaml's, whichever way it was kept.
+TEST(YamlEvents, ScalarValuesAreLibyamlsWhereverTheyAreKept) {
+  const std::string_view texts[] = {
+      "a: b\nlist: [x, 'y z', \"w\"]\n",
+      "plain with  inner   blanks: and: colons\n",
+      "k: value   # a comment\nk2: \tv\t\n",
+      "multi: first\n  second\n  third\n",
+      "quoted: 'it''s'\nd: \"a\\\"b\"\ne: \"tab\\there\"\n",
+      "nel: \"\\N\"\nnbsp: \"\\_\"\nls: \"\\L\"\nhex: \"\\x41\"\n",
+      "folded quoted: 'one\n  two'\ndq: \"three\n  four\"\n",
+      "lit: |\n  text\n  more\nfold: >\n  a\n  b\n",
+      "anchored: &a value\ntagged: !t value\nstr: !!str 5\nalias: *a\n",
+      "crlf: one\r\ntwo: 'x'\r\n",
+      "empty:\nq: ''\ndq: \"\"\n",
+      "- {id: r, trigger: {exact: '  Exact  Phrase ', aliases: [a b, 'c d']}}\n",
+      "[a, [b, [c]], {d: e}]",
+      // Folded over a line break into a value of the same length as the text it spans.
+      "['a\nb', c\nd, \"e\nf\"]",
+      "caf\xC3\xA9: \"na\xC3\xAFve\"\nnext: plain\n",
+  };
+  bool any_in_text = false;
+  for (const std::string_view text : texts) {
+    const YamlDocument doc = load_yaml_document(text);
+    std::vector<std::string> values;
+    for (const YamlEvent& e : doc.events()) {
+      if (e.kind != YamlEventKind::Scalar) continue;
+      values.emplace_back(doc.value(e));
+      any_in_text |= e.value_in_text;
+    }
+    EXPECT_EQ(values, libyaml_scalars(text)) << text;
+  }
+  EXPECT_TRUE(any_in_text);
 }
 
 TEST(YamlEvents, Documents) {

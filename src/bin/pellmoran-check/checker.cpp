@@ -1,6 +1,7 @@
 #include "bin/pellmoran-check/checker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,6 +49,16 @@ class Printer {
   CheckerOutput& out_;
   bool ok_ = true;
 };
+
+// The journal commands print hundreds of thousands of lines; handing them over in chunks of this
+// size keeps the writes few.
+constexpr std::size_t PRINT_CHUNK = 64 * 1024;
+
+void print_chunked(Printer& p, std::string& pending) {
+  if (pending.size() < PRINT_CHUNK) return;
+  p.print(pending);
+  pending.clear();
+}
 
 std::size_t char_count(std::string_view text) {
   std::size_t n = 0, pos = 0;
@@ -123,12 +134,22 @@ Result history_command(std::span<const std::string> args, Printer& p) {
   const std::string search = to_lower_full(args.size() > 2 ? std::string_view(args[2]) : "");
   auto records = load_history(args[1]);
   if (!records) return std::unexpected(records.error().display());
+  std::string out;
+  out.reserve(PRINT_CHUNK + 512);
   std::string line;
   for (const Record& record : *records) {
-    line.clear();
-    write_record_json(record, line);
-    if (search.empty() || to_lower_full(line).find(search) != std::string::npos) p.line(line);
+    if (search.empty()) {
+      write_record_json(record, out);
+    } else {
+      line.clear();
+      write_record_json(record, line);
+      if (to_lower_full(line).find(search) == std::string::npos) continue;
+      out += line;
+    }
+    out += '\n';
+    print_chunked(p, out);
   }
+  p.print(out);
   return p.result();
 }
 
@@ -141,8 +162,9 @@ Result timings_command(std::span<const std::string> args, Printer& p) {
   if (args.size() < 2) return std::unexpected(std::string("timings DIRECTORY"));
   auto records = load_history(args[1]);
   if (!records) return std::unexpected(records.error().display());
-  // "Palette" orders before "Shortcut", which byte order gives as well.
-  std::map<std::tuple<std::uint64_t, std::string, std::string_view>, TimingGroup> groups;
+  // "Palette" orders before "Shortcut", which byte order gives as well. The rule ids are views
+  // of the loaded records, which outlive the groups.
+  std::map<std::tuple<std::uint64_t, std::string_view, std::string_view>, TimingGroup> groups;
   for (const Record& r : *records) {
     if (r.step != 1) continue;
     TimingGroup& g = groups[{r.book, r.rule, describe_trigger_kind(r.trigger)}];
@@ -150,15 +172,37 @@ Result timings_command(std::span<const std::string> args, Printer& p) {
     if (r.outcome == Outcome::verified) ++g.verified;
   }
   p.line("book,rule,trigger,attempts,first_step_verified,p50_us,p95_us,p99_us");
-  auto field = [](std::optional<std::uint64_t> v) {
-    return v ? std::to_string(*v) : std::string("no_dispatch");
+  std::string out;
+  out.reserve(PRINT_CHUNK + 512);
+  const auto number = [&out](std::uint64_t v) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+  };
+  const auto field = [&](std::optional<std::uint64_t> v) {
+    out += ',';
+    if (v)
+      number(*v);
+    else
+      out += "no_dispatch";
   };
   for (auto& [key, g] : groups) {
     const auto [p50, p95, p99] = percentiles(g.dispatch);
-    p.line(std::to_string(std::get<0>(key)) + "," + std::get<1>(key) + "," +
-           std::string(std::get<2>(key)) + "," + std::to_string(g.dispatch.size()) + "," +
-           std::to_string(g.verified) + "," + field(p50) + "," + field(p95) + "," + field(p99));
+    number(std::get<0>(key));
+    out += ',';
+    out += std::get<1>(key);
+    out += ',';
+    out += std::get<2>(key);
+    out += ',';
+    number(g.dispatch.size());
+    out += ',';
+    number(g.verified);
+    field(p50);
+    field(p95);
+    field(p99);
+    out += '\n';
+    print_chunked(p, out);
   }
+  p.print(out);
   return p.result();
 }
 
