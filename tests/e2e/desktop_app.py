@@ -190,6 +190,12 @@ class App:
         except harness.Timeout as e:
             raise harness.Timeout(f"{e}\nit said {seen} meanwhile") from None
 
+    def run_done(self, label):
+        """Waits until the run of the rule labelled `label` has ended and said so. Its journal
+        line, and the window's change, come a moment before the run ends: a command or an event
+        sent on those alone may find the run still going."""
+        return self.status_text(f"Done    /    {label}")
+
     def watch_status(self):
         """A click catcher under the status window's place, armed, which reports the next
         status; returns the file it answers in."""
@@ -204,6 +210,10 @@ class App:
         fields = harness.parse(answer)
         assert fields["shown"] == "1", fields
         return fields
+
+    def status_showing(self, watch):
+        """Whether the watched status window, once shown, has not hidden yet."""
+        return "hidden_ms=" not in (self.read(watch) or "")
 
     def status_hidden(self, watch, what="the status window hidden"):
         """The watched status window's answer once it has hidden again."""

@@ -121,13 +121,13 @@ def check_overlay(app, watch, click, fields):
     assert 2000 <= int(fields["hidden_ms"]) < 4400, fields
 
 
-def check_overlay_picture(d, fields):
+def check_overlay_picture(d, app, watch, fields):
     """The GDI fallback as the X server shows it: its own dark background, white text and no
     coloured label. Taken of a run that leaves Notepad clear of the status window: Wine may
     stack a window just maximized above the topmost ones in the X picture (not in the window
     system's own order, which the click above follows)."""
     assert fields["text"] == "Done    /    restore", fields
-    strip = px.status_strip(d, "status-overlay", STATUS)
+    strip = px.status_strip(d, "status-overlay", STATUS, lambda: app.status_showing(watch))
     assert px.count_near(strip, GDI_BACKGROUND, 3) > len(strip) // 2, "no GDI background"
     assert sum(1 for p in strip if min(p) > 200) > 20, "no white text"
     assert px.label_colours(strip) == (0, 0), "the label drawn in colour"
@@ -173,7 +173,7 @@ def test():
         d.keys("Down")
         harness.wait_for("the row selected", lambda: palette(app)["selection"] == "0")
         d.keys("Return")
-        check_overlay_picture(d, app.status_shown(watch))
+        check_overlay_picture(d, app, watch, app.status_shown(watch))
         app.zoomed("0")
         r = app.records(2)
         assert (r[1]["action"], r[1]["trigger"], r[1]["outcome"]) == (
