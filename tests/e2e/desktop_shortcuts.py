@@ -32,11 +32,13 @@ def test():
         assert records[0]["outcome"] == "verified", records
 
         # A display change while nothing runs closes the palette but does not pause.
+        app.run_done("big")
         app.post(desktop_app.WM_DISPLAYCHANGE)
         d.keys("ctrl+alt+r")
         app.zoomed("0")
         records = app.records(2)
         assert records[1]["action"] == "restore" and records[1]["outcome"] == "verified", records
+        app.run_done("small")
 
         # Locking the session pauses commands: the next shortcut is refused and runs nothing.
         app.post(desktop_app.WM_WTSSESSION_CHANGE, desktop_app.WTS_SESSION_LOCK)
