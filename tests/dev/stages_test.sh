@@ -164,13 +164,19 @@ for a in "$@"; do
 done
 [ -z "$REPORT" ] || [ -z "${path-}" ] || cp "'"$work"'/reports/$REPORT" "$path"
 exit "$STATUS"'
+# report NAME TESTS FAILURES ERRORS REST: a report as GoogleTest writes it on Windows, its summary
+# element with these counts followed by REST.
 report() {
-  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<testsuites tests="%s" failures="%s" disabled="0" errors="%s" time="0.1" name="AllTests">\r\n%b' \
-    "$2" "$3" "$4" "$5" >"$work/reports/$1"
+  {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\r\n'
+    printf '<testsuites tests="%s" failures="%s" disabled="0" errors="%s" name="AllTests">\r\n' \
+      "$2" "$3" "$4"
+    printf '%b' "$5"
+  } >"$work/reports/$1"
 }
 report clean 6 0 0 '  <testsuite name="S" tests="6"></testsuite>\r\n</testsuites>\r\n'
 report failed 6 1 0 '  <testsuite name="S" tests="6" failures="1"></testsuite>\r\n</testsuites>\r\n'
-report erroneous 6 0 1 '  <testsuite name="S" tests="6" errors="1"></testsuite>\r\n</testsuites>\r\n'
+report erroneous 6 0 1 '  <testsuite name="S" errors="1"></testsuite>\r\n</testsuites>\r\n'
 report empty 0 0 0 '</testsuites>\r\n'
 report cut 6 0 0 '  <testsuite name="S" tests="6">'
 wine_run_cases=(

@@ -160,9 +160,9 @@ class App:
         if w is None:
             state = "its windows could not be read"
         else:
+            shown = "shown" if w["status_visible"] == "1" else "hidden"
             state = (f"palettes {w['palettes']}, palette visible {w['palette_visible']}, "
-                     f"boxes {w['boxes']}, status {'shown' if w['status_visible'] == '1' else 'hidden'}"
-                     f" saying {w['status_text']!r}")
+                     f"boxes {w['boxes']}, status {shown} saying {w['status_text']!r}")
         journal = self.journal()
         tail = "".join(f"\n    {line}" for line in journal[-5:])
         return (f"{os.path.basename(self.program)} in {self.root}: {state}; its journal holds "

@@ -28,7 +28,7 @@ def testimony():
     for describe in _witnesses:
         try:
             lines.append(describe())
-        except Exception as e:  # noqa: BLE001 - a failing witness must not hide the failure
+        except Exception as e:  # a witness that fails must not hide the failure it reports
             lines.append(f"(a witness failed: {e!r})")
     return "\n".join(lines)
 
