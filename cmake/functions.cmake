@@ -7,13 +7,19 @@ function(pm_module name)
 endfunction()
 
 # pm_test(NAME SOURCES ... DEPS ... [LABELS ...]): one gtest program, one ctest entry. Windows
-# programs run under Wine through the toolchain's emulator.
+# programs run under Wine through tools/wine-run, which judges them by their own test report
+# rather than by Wine's status.
 function(pm_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPS;LABELS")
   add_executable(${name} ${arg_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${arg_DEPS} GTest::gmock GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}
+      COMMAND ${PROJECT_SOURCE_DIR}/tools/wine-run --gtest $<TARGET_FILE:${name}> --gtest_brief=1)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 300
     ENVIRONMENT "PELLMORAN_SOURCE=${PROJECT_SOURCE_DIR};PELLMORAN_BINARY=${PROJECT_BINARY_DIR}")
   if(arg_LABELS)

@@ -181,6 +181,76 @@ fake wine 'exit 0'
 expect "wineboot works" "0 0 0" "$(stage make_wine_prefix)"
 expect "wineboot works: ready" "yes" "$([ -e "$WINEPREFIX/.ready" ] && echo yes || echo no)"
 
+# --- wine-run: a GoogleTest program's verdict is its own report, not Wine's status.
+# The fake Wine writes REPORT (a file of $work/reports, or none) where the program was told to,
+# prints a line on each stream and ends with STATUS.
+mkdir -p "$work/reports"
+fake wine '
+printf "%s\n" "$*" >"'"$work"'/wine-args"
+echo "program output"; echo "program errors" >&2
+for a in "$@"; do
+  case $a in --gtest_output=xml:Z:*) path=${a#--gtest_output=xml:Z:}; path=${path//\\//} ;; esac
+done
+[ -z "$REPORT" ] || [ -z "${path-}" ] || cp "'"$work"'/reports/$REPORT" "$path"
+exit "$STATUS"'
+# report NAME TESTS FAILURES ERRORS REST: a report as GoogleTest writes it on Windows, its summary
+# element with these counts followed by REST.
+report() {
+  {
+    printf '<?xml version="1.0" encoding="UTF-8"?>\r\n'
+    printf '<testsuites tests="%s" failures="%s" disabled="0" errors="%s" name="AllTests">\r\n' \
+      "$2" "$3" "$4"
+    printf '%b' "$5"
+  } >"$work/reports/$1"
+}
+report clean 6 0 0 '  <testsuite name="S" tests="6"></testsuite>\r\n</testsuites>\r\n'
+report failed 6 1 0 '  <testsuite name="S" tests="6" failures="1"></testsuite>\r\n</testsuites>\r\n'
+report erroneous 6 0 1 '  <testsuite name="S" errors="1"></testsuite>\r\n</testsuites>\r\n'
+report empty 0 0 0 '</testsuites>\r\n'
+report cut 6 0 0 '  <testsuite name="S" tests="6">'
+wine_run_cases=(
+  "passes@@clean 0@@0"
+  "killed by the Wine server after a clean report@@clean 137@@0"
+  "killed before writing a report@@- 137@@137"
+  "ends without a report@@- 0@@1"
+  "reports a failure although its status is 0@@failed 0@@1"
+  "reports a failure and fails@@failed 1@@1"
+  "reports an erroneous test@@erroneous 0@@1"
+  "killed after a report with a failure@@failed 137@@137"
+  "reports no test@@empty 0@@1"
+  "was cut short while writing its report@@cut 137@@137"
+  "fails after a clean report@@clean 3@@3"
+)
+for c in "${wine_run_cases[@]}"; do
+  name=${c%%@@*} rest=${c#*@@}
+  read -r rep status <<<"${rest%@@*}"
+  [ "$rep" = - ] && rep=""
+  got=$(REPORT=$rep STATUS=$status "$tree/tools/wine-run" --gtest prog.exe --gtest_brief=1 \
+    >"$work/stdout" 2>"$work/stderr"; echo $?)
+  expect "wine-run: a program that $name" "${rest##*@@}" "$got"
+  expect "wine-run: a program that $name: its output" "program output" "$(<"$work/stdout")"
+  expect_in "wine-run: a program that $name: its errors" "program errors" "$(<"$work/stderr")"
+done
+expect "wine-run: the program is told where to write its report" \
+  "prog.exe --gtest_brief=1 --gtest_output=xml:Z:" "$(sed -E 's/(xml:Z:).*/\1/' "$work/wine-args")"
+REPORT=clean STATUS=137 "$tree/tools/wine-run" --gtest prog.exe >/dev/null 2>"$work/stderr" || true
+expect_in "wine-run: a kill after a clean report is named" "killed (137) after its report" \
+  "$(<"$work/stderr")"
+REPORT=failed STATUS=0 "$tree/tools/wine-run" --gtest prog.exe >/dev/null 2>"$work/stderr" || true
+expect_in "wine-run: a failed report is named" "shows 1 failed and 0 erroneous of 6 tests" \
+  "$(<"$work/stderr")"
+REPORT="" STATUS=137 "$tree/tools/wine-run" --gtest prog.exe >/dev/null 2>"$work/stderr" || true
+expect_in "wine-run: a missing report is named" "wrote no test report (Wine's status 137)" \
+  "$(<"$work/stderr")"
+# Any other program keeps Wine's status and its own arguments.
+for status in 0 1 137; do
+  got=$(REPORT=clean STATUS=$status "$tree/tools/wine-run" check.exe a b >/dev/null 2>&1; echo $?)
+  expect "wine-run: another program's status $status" "$status" "$got"
+done
+expect "wine-run: another program's arguments" "check.exe a b" "$(<"$work/wine-args")"
+expect "wine-run: leaves no files behind" "" \
+  "$(find "${TMPDIR:-/tmp}" -maxdepth 2 -name report.xml -newer "$work/reports/cut" 2>/dev/null)"
+
 # --- old roots: the current one and the most recently used other one stay.
 roots=$work/cache
 for r in root-current root-a root-b root-c root-d.tmp; do mkdir -p "$roots/$r/usr"; done

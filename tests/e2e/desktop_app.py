@@ -17,12 +17,19 @@ STARTER_SOURCE = os.path.join(os.environ["PELLMORAN_SOURCE"], "src", "rules", "s
 RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
                "dispatch_us", "elapsed_us"]
 
+RULES_WORKER_UNAVAILABLE = "Rules worker unavailable. Check installation"
 WM_QUIT = 0x12
 WM_DISPLAYCHANGE = 0x7E
 WM_WTSSESSION_CHANGE = 0x2B1
 WTS_SESSION_LOCK = 7
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 VK_SPACE = 0x20
+# A journal record that expired long ago under any retention: the executor prunes it right after
+# the router's worker answers the first Reload, which shows that moment from outside.
+EXPIRED_RECORD = json.dumps({"unix_seconds": 1, "run": 1_000_000, "book": 1, "rule": "old",
+                             "step": 1, "action": "maximize", "trigger": "palette",
+                             "outcome": "verified", "dispatch_us": 1, "elapsed_us": 2},
+                            separators=(",", ":")) + "\n"
 
 
 def starter_rulebook():
@@ -51,6 +58,7 @@ class App:
         self.local = os.path.join(self.root, "local")
         self.folder = os.path.join(self.local, "Pellmoran")
         self.n = 0
+        harness.add_witness(self.testimony)
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -110,10 +118,28 @@ class App:
         """Starts the program as start does, with one more environment variable set."""
         return self._launch(["launch-env", name, value], args)
 
+    def journal_size(self):
+        try:
+            return os.path.getsize(self.path("history.jsonl"))
+        except FileNotFoundError:
+            return None
+
     def start_tray(self):
-        """Starts the program with --tray and waits until it runs."""
+        """Starts the program with --tray and waits until it is ready for what a test does next:
+        its shortcuts registered, its tray icon added and the first Reload answered. The program
+        does these in that order at start-up and then prunes the journal, so an expired record
+        seeded in it shows the moment: the record pruned away (the file emptied, or removed under
+        a retention of 0 days)."""
+        os.makedirs(self.folder, exist_ok=True)
+        with open(self.path("history.jsonl"), "a", encoding="utf-8", newline="\n") as f:
+            f.write(EXPIRED_RECORD)
+        seeded = self.journal_size()
         launch = self.start("--tray")
         self.running()
+        harness.wait_for("the first Reload answered (the seeded journal record pruned)",
+                         lambda: self.journal_size() != seeded)
+        w = self.windows()
+        assert w and w["status_text"] != RULES_WORKER_UNAVAILABLE, w
         return launch
 
     def hold(self, modifiers, key):
@@ -123,12 +149,24 @@ class App:
         assert harness.parse(held)["held"] == "1", held
 
     def ask(self, *what):
-        out = self._out()
-        rc = subprocess.run(["wine", APP_PROBE, harness.to_windows_path(out), *what],
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=30).returncode
-        text = self.read(out)
-        return harness.parse(text) if rc == 0 and text is not None else None
+        text = harness.run_windows(APP_PROBE, self._out(), *what)
+        return harness.parse(text) if text is not None else None
+
+    def testimony(self):
+        """The program's last status and windows, and its journal's last lines."""
+        if not os.path.isdir(self.folder):
+            return f"{self.root}: no profile folder"
+        w = self.ask("windows")
+        if w is None:
+            state = "its windows could not be read"
+        else:
+            shown = "shown" if w["status_visible"] == "1" else "hidden"
+            state = (f"palettes {w['palettes']}, palette visible {w['palette_visible']}, "
+                     f"boxes {w['boxes']}, status {shown} saying {w['status_text']!r}")
+        journal = self.journal()
+        tail = "".join(f"\n    {line}" for line in journal[-5:])
+        return (f"{os.path.basename(self.program)} in {self.root}: {state}; its journal holds "
+                f"{len(journal)} lines{', the last:' if journal else ''}{tail}")
 
     def windows(self):
         return self.ask("windows")
@@ -149,8 +187,14 @@ class App:
             return w and w["status_text"] == text and w
         try:
             return harness.wait_for(f'the status "{text}"', says, timeout=timeout)
-        except AssertionError as e:
-            raise AssertionError(f"{e}; it said {seen}") from None
+        except harness.Timeout as e:
+            raise harness.Timeout(f"{e}\nit said {seen} meanwhile") from None
+
+    def run_done(self, label):
+        """Waits until the run of the rule labelled `label` has ended and said so. Its journal
+        line, and the window's change, come a moment before the run ends: a command or an event
+        sent on those alone may find the run still going."""
+        return self.status_text(f"Done    /    {label}")
 
     def watch_status(self):
         """A click catcher under the status window's place, armed, which reports the next
@@ -166,6 +210,10 @@ class App:
         fields = harness.parse(answer)
         assert fields["shown"] == "1", fields
         return fields
+
+    def status_showing(self, watch):
+        """Whether the watched status window, once shown, has not hidden yet."""
+        return "hidden_ms=" not in (self.read(watch) or "")
 
     def status_hidden(self, watch, what="the status window hidden"):
         """The watched status window's answer once it has hidden again."""

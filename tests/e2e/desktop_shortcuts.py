@@ -44,11 +44,13 @@ def test():
         assert records[0]["outcome"] == "verified", records
 
         # A display change while nothing runs closes the palette but does not pause.
+        app.run_done("big")
         app.post(desktop_app.WM_DISPLAYCHANGE)
         d.keys("ctrl+alt+r")
         app.zoomed("0")
         records = app.records(2)
         assert records[1]["action"] == "restore" and records[1]["outcome"] == "verified", records
+        app.run_done("small")
 
         # Ctrl+Alt+M pressed while the reload swapped the rules reaches the loop afterwards under
         # big's old id, which is small's now: it runs nothing, and the next press runs big alone.

@@ -13,6 +13,30 @@ PROBE = os.path.join(BINARY, "tests", "e2e", "e2e_probe.exe")
 DESKTOP_SIZE = "1280x800"
 
 
+# What the programs under test can tell about themselves when a test fails: each a callable
+# returning a line or two of text. A timeout on a loaded machine says little by itself.
+_witnesses = []
+
+
+def add_witness(describe):
+    _witnesses.append(describe)
+
+
+def testimony():
+    """What every witness says now; a witness that cannot answer says why."""
+    lines = []
+    for describe in _witnesses:
+        try:
+            lines.append(describe())
+        except Exception as e:  # a witness that fails must not hide the failure it reports
+            lines.append(f"(a witness failed: {e!r})")
+    return "\n".join(lines)
+
+
+class Timeout(AssertionError):
+    """A wait that ran out, with what the programs under test said at that moment."""
+
+
 def wait_for(what, condition, timeout=30.0, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
@@ -20,7 +44,9 @@ def wait_for(what, condition, timeout=30.0, interval=0.05):
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+            said = testimony()
+            raise Timeout(f"timed out after {timeout:.0f} s waiting for {what}" +
+                          (f"\n{said}" if said else ""))
         time.sleep(interval)
 
 
@@ -60,6 +86,22 @@ def parse(text):
     return answer
 
 
+def run_windows(program, out, *args, timeout=30):
+    """Runs a Windows program that answers in the file `out` (written whole, as its last act);
+    returns the answer, or None when it wrote none or failed. No pipes: a Wine service the program
+    starts on demand would inherit them and outlive it. On a loaded machine the Wine server kills
+    a process slow to finish exiting (status 137): an answer written by then stands."""
+    if os.path.exists(out):
+        os.remove(out)
+    try:
+        rc = subprocess.run(["wine", program, to_windows_path(out), *args],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        return None
+    return read_text(out) if rc in (0, 137) else None
+
+
 def quiet(args):
     """Runs a command whose children may outlive it (wineserver daemonizes): no pipes."""
     return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -78,11 +120,19 @@ class Desktop:
         self.processes = []
         self.tmp = tempfile.mkdtemp(prefix="pm-e2e-")
         os.makedirs(ARTIFACTS, exist_ok=True)
+        _witnesses.clear()
 
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, error, trace):
+        # A failure other than a timeout (which has said it already) hears the witnesses while
+        # the programs still run.
+        if error is not None and not isinstance(error, Timeout):
+            said = testimony()
+            if said:
+                print(f"when the test failed:\n{said}", file=sys.stderr)
+        _witnesses.clear()
         for p in reversed(self.processes):
             if p.poll() is None:
                 p.kill()
@@ -128,20 +178,7 @@ class Desktop:
 
     def probe(self, *what):
         """Runs e2e_probe inside the desktop; returns its answer, or None when it failed."""
-        out = os.path.join(self.tmp, "probe.out")
-        if os.path.exists(out):
-            os.remove(out)
-        # No pipes: a Wine service the probe starts on demand would inherit them and outlive it.
-        try:
-            rc = subprocess.run(["wine", PROBE, to_windows_path(out), *what],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=30).returncode
-        except subprocess.TimeoutExpired:
-            return None
-        if rc != 0 or not os.path.exists(out):
-            return None
-        with open(out, encoding="utf-8") as f:
-            return f.read()
+        return run_windows(PROBE, os.path.join(self.tmp, "probe.out"), *what)
 
     def screenshot(self, name):
         path = os.path.join(ARTIFACTS, name + ".png")

@@ -43,17 +43,23 @@ def count_near(points, colour, tolerance=0):
     return sum(1 for p in points if near(p, colour, tolerance))
 
 
-def status_strip(desktop, picture, status):
+def status_strip(desktop, picture, status, showing):
     """The inside of the status window at `status` once a screenshot shows it painted: a window
-    is shown before it is painted, so the picture is taken again until its dark blue is in it."""
+    is shown before it is painted, so the picture is taken again until its dark blue is in it,
+    for as long as `showing()` says the window still shows (on a loaded machine one picture may
+    take a good part of its time)."""
     inside = (status[0] + 20, status[1] + 4, status[2] - 20, status[3] - 4)
     origin = desktop_origin(desktop)
 
     def painted():
+        shown_before = showing()
         strip = pixels(desktop.screenshot(picture), inside, origin)
         blue = sum(1 for r, g, b in strip if b > r + 25 and max(r, g, b) < 90)
-        return blue > len(strip) // 2 and strip
-    return harness.wait_for("the status window painted", painted, timeout=2)
+        if blue > len(strip) // 2:
+            return strip
+        assert shown_before, "the status window hid before a picture showed it painted"
+        return None
+    return harness.wait_for("the status window painted", painted, timeout=10)
 
 
 def label_colours(strip):

@@ -55,8 +55,8 @@ def shown_with_rows(app, rows):
             rect(p["rect"]) == palette_rect(len(rows))) and p
     try:
         return harness.wait_for(f"the palette with rows {rows}", shown)
-    except AssertionError as e:
-        raise AssertionError(f"{e}; last seen {seen.get('last')}") from None
+    except harness.Timeout as e:
+        raise harness.Timeout(f"{e}\nlast seen {seen.get('last')}") from None
 
 
 def open_palette(d, app):
@@ -92,34 +92,42 @@ def check_open_palette(d, p):
 
 STATUS = ((WORK[0] + WORK[2] - 496) // 2, WORK[3] - 40 - 52, (WORK[0] + WORK[2] + 496) // 2,
           WORK[3] - 40)
+STATUS_CENTRE = ((STATUS[0] + STATUS[2]) // 2, (STATUS[1] + STATUS[3]) // 2)
 
 
-def check_overlay(d, app, watch, fields):
+def status_click(d):
+    """The xdotool arguments of a click at the status window's centre, worked out before the run:
+    the status shows for 2.4 s only, and on a loaded machine finding where the desktop is takes
+    much of that. The pointer moves only with the click: a move while the rule runs would stop
+    it."""
+    origin = px.desktop_origin(d)
+    return ["mousemove", str(STATUS_CENTRE[0] + origin[0]), str(STATUS_CENTRE[1] + origin[1]),
+            "click", "1"]
+
+
+def check_overlay(app, watch, click, fields):
     """The run's text in the status window: placed at the bottom of the work area, click-through,
     hidden after its time."""
+    harness.xdotool(*click)
     assert fields["text"] == "Done    /    maximize", fields
     assert rect(fields["rect"]) == STATUS, fields
     style = int(fields["exstyle"])
     assert style & WS_EX_TRANSPARENT and style & WS_EX_LAYERED and style & WS_EX_NOACTIVATE, style
 
-    origin = px.desktop_origin(d)
-    centre = ((STATUS[0] + STATUS[2]) // 2, (STATUS[1] + STATUS[3]) // 2)
-    harness.xdotool("mousemove", str(centre[0] + origin[0]), str(centre[1] + origin[1]),
-                    "click", "1")
     fields = app.status_hidden(watch, "the click below the status window")
-    assert fields.get("clicked") == f"{centre[0]},{centre[1]}", fields
+    assert fields.get("clicked") == f"{STATUS_CENTRE[0]},{STATUS_CENTRE[1]}", fields
     assert int(fields["click_ms"]) < int(fields["hidden_ms"]), fields
     # Shown for 2.4 s from the moment it appeared, not the 4.4 s of an urgent message.
     assert 2000 <= int(fields["hidden_ms"]) < 4400, fields
 
 
-def check_overlay_picture(d, fields):
+def check_overlay_picture(d, app, watch, fields):
     """The GDI fallback as the X server shows it: its own dark background, white text and no
     coloured label. Taken of a run that leaves Notepad clear of the status window: Wine may
     stack a window just maximized above the topmost ones in the X picture (not in the window
     system's own order, which the click above follows)."""
     assert fields["text"] == "Done    /    restore", fields
-    strip = px.status_strip(d, "status-overlay", STATUS)
+    strip = px.status_strip(d, "status-overlay", STATUS, lambda: app.status_showing(watch))
     assert px.count_near(strip, GDI_BACKGROUND, 3) > len(strip) // 2, "no GDI background"
     assert sum(1 for p in strip if min(p) > 200) > 20, "no white text"
     assert px.label_colours(strip) == (0, 0), "the label drawn in colour"
@@ -147,8 +155,9 @@ def test():
         p = shown_with_rows(app, ["Maximize   Window", "Minimize   Window"])
         assert p["edit_text"] == "maximize", p
 
+        click = status_click(d)
         d.keys("Return")
-        check_overlay(d, app, watch, app.status_shown(watch))
+        check_overlay(app, watch, click, app.status_shown(watch))
         assert app.notepad()["zoomed"] == "1"
         assert palette(app)["visible"] == "0"
         r = app.records(1)
@@ -164,7 +173,7 @@ def test():
         d.keys("Down")
         harness.wait_for("the row selected", lambda: palette(app)["selection"] == "0")
         d.keys("Return")
-        check_overlay_picture(d, app.status_shown(watch))
+        check_overlay_picture(d, app, watch, app.status_shown(watch))
         app.zoomed("0")
         r = app.records(2)
         assert (r[1]["action"], r[1]["trigger"], r[1]["outcome"]) == (

@@ -52,6 +52,7 @@ def test():
         app.notepad_in_front()
         d.keys("ctrl+alt+m")
         app.zoomed("1")
+        app.run_done("big")
         d.keys("ctrl+alt+r")
         app.zoomed("0")
         records = app.records(2)

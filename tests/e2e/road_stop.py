@@ -26,7 +26,7 @@ def run_stopped_by(road, *keys):
     d.keys("ctrl+alt+l")
     answer = harness.wait_for("the window action to reach the fixture",
                               lambda: (a := road.read(out)) and "resized=" in a and a)
-    assert "resized=1" in answer, answer
+    assert "resized=1" in answer, f"the window action never reached the fixture: {answer}"
     harness.xdotool("key", *keys)
     r = road.records(count + 1)[count]
     assert (r["rule"], r["trigger"], r["outcome"]) == ("left", "shortcut", "cancelled"), r

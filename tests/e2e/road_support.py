@@ -23,15 +23,8 @@ class Road(desktop_app.App):
 
     def look(self, *what):
         """The road probe's answer, or None when it failed."""
-        out = self._out()
-        try:
-            rc = subprocess.run(["wine", ROAD_PROBE, harness.to_windows_path(out), *what],
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=30).returncode
-        except subprocess.TimeoutExpired:
-            return None
-        text = self.read(out)
-        return harness.parse(text) if rc == 0 and text is not None else None
+        text = harness.run_windows(ROAD_PROBE, self._out(), *what)
+        return harness.parse(text) if text is not None else None
 
     def processes(self):
         """(pid, parent, working set, peak working set) of each process of the program's image."""

@@ -35,7 +35,7 @@ def shown_status(d, app, keys, picture):
     x = WORK[0] + (WORK[2] - WORK[0] - 496) // 2
     status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
     assert tuple(int(v) for v in fields["rect"].split(",")) == status, fields
-    strip = px.status_strip(d, picture, status)
+    strip = px.status_strip(d, picture, status, lambda: app.status_showing(watch))
     # Shown over the target without taking the foreground from it.
     assert app.notepad()["foreground"] == "Notepad"
     assert px.count_near(strip, D2D_BACKGROUND, 3) > len(strip) // 2, (
