@@ -17,19 +17,6 @@ constexpr std::size_t REWRITE_CHUNK = 64 * 1024;
 // saves the list's regrowth without ever holding more than the file's size in spare records.
 constexpr std::uint64_t BYTES_PER_RECORD_HINT = 160;
 
-// Journal lines are nearly always ASCII, which needs no decoding to be valid UTF-8.
-bool is_ascii(std::string_view text) noexcept {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    seen |= word;
-  }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080'8080'8080'8080u) == 0;
-}
-
 // Writes the kept records to `file`; the caller decides what a failure leaves behind.
 IoResult<void> write_kept(File& file, const std::vector<Record>& records, std::uint64_t cutoff) {
   std::string chunk;

@@ -26,6 +26,10 @@ struct Decoded {
   return !first_invalid_utf8(text).has_value();
 }
 
+// Whether every byte is below 0x80: such a text is valid UTF-8 and needs no decoding, which is
+// nearly always so for phrases, commands and journal lines. Looks eight bytes at a time.
+[[nodiscard]] bool is_ascii(std::string_view text) noexcept;
+
 void append_utf8(std::string& out, char32_t code_point);
 
 }  // namespace pm

@@ -1,7 +1,5 @@
 #include "rules/normalize.h"
 
-#include <cstring>
-
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "rules/byte_set.h"
@@ -33,18 +31,6 @@ std::size_t normalize_ascii(const char* in, std::size_t size, char* out) noexcep
     out[length++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return length;
-}
-
-bool is_ascii(std::string_view text) noexcept {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    seen |= word;
-  }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080'8080'8080'8080u) == 0;
 }
 
 }  // namespace

@@ -42,5 +42,17 @@ TEST(Utf8, FirstInvalidAndRoundTrip) {
   EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+// A byte of 0x80 or above anywhere, in the words read eight at a time or in the tail, is seen.
+TEST(Utf8, IsAsciiSeesAHighByteAnywhere) {
+  EXPECT_TRUE(is_ascii(""));
+  const std::string plain(19, '\x7F');
+  EXPECT_TRUE(is_ascii(plain));
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    std::string text = plain;
+    text[at] = '\x80';
+    EXPECT_FALSE(is_ascii(text)) << at;
+  }
+}
+
 }  // namespace
 }  // namespace pm
