@@ -15,8 +15,8 @@
 #include "execute/executor_state.h"
 #include "execute/fake_desktop.h"
 #include "execute/loaded_rulebook.h"
-#include "execute/rule_run.h"
-#include "execute/target_window.h"
+#include "execute/run/rule_run.h"
+#include "execute/target/target_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "base/fake_clock.h"
 #include "execute/fake_desktop.h"
-#include "execute/target_window.h"
+#include "execute/target/target_window.h"
 
 namespace {
 

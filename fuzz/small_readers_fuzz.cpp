@@ -22,14 +22,14 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "base/wide.h"
-#include "execute/chord.h"
+#include "execute/run/chord.h"
 #include "policy/action.h"
 #include "policy/family.h"
 #include "policy/observation.h"
 #include "policy/verification.h"
 #include "rules/shortcut.h"
 #include "shell/command_line.h"
-#include "shell/quoted_argument.h"
+#include "shell/options/quoted_argument.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "execute/key_event.h"
+#include "execute/run/key_event.h"
 
 namespace pm {
 

@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "audit/history.h"
-#include "execute/router_requests.h"
-#include "execute/rule_run.h"
-#include "execute/run_stamps.h"
+#include "execute/run/router_requests.h"
+#include "execute/run/rule_run.h"
+#include "execute/run/run_stamps.h"
 
 namespace pm {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <thread>
 
+#include "base/thread_channel.h"
 #include "execute/executor_state.h"
 #include "execute/job.h"
 #include "execute/status_message.h"
-#include "worker/client_channel.h"
 
 namespace pm {
 

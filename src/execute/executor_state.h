@@ -13,9 +13,9 @@
 #include "base/file.h"
 #include "execute/desktop.h"
 #include "execute/job.h"
-#include "execute/placement_memory.h"
+#include "execute/run/placement_memory.h"
 #include "execute/status_message.h"
-#include "execute/stop_flags.h"
+#include "execute/stop/stop_flags.h"
 #include "worker/client.h"
 #include "worker/spawner.h"
 

@@ -11,7 +11,7 @@
 #include "audit/record.h"
 #include "base/clock.h"
 #include "execute/loaded_rulebook.h"
-#include "execute/target_window.h"
+#include "execute/target/target_window.h"
 
 namespace pm {
 

@@ -3,13 +3,14 @@
 // post the private messages to the palette window, and the message loop acts on them there.
 #include <cstdint>
 
-#include "execute/status_message.h"  // WM_EXECUTOR_STATUS, which the executor posts
-
 namespace pm {
 
 // Private messages, counted from the system's first application message (0x8000).
-inline constexpr std::uint32_t WM_TRAY_NOTIFY = 0x800B;         // wParam icon id, lParam event
-inline constexpr std::uint32_t WM_SHOW_PALETTE = 0x800C;        // from a second start
+inline constexpr std::uint32_t WM_TRAY_NOTIFY = 0x800B;   // wParam icon id, lParam event
+inline constexpr std::uint32_t WM_SHOW_PALETTE = 0x800C;  // from a second start
+// Posted by the executor thread, wParam 0 and lParam 0, after each status it pushes; one post may
+// find several statuses in the channel, or none.
+inline constexpr std::uint32_t WM_EXECUTOR_STATUS = 0x8011;
 inline constexpr std::uint32_t WM_PALETTE_COMMAND = 0x8015;     // a WM_COMMAND's parameters
 inline constexpr std::uint32_t WM_OPEN_OPTIONS = 0x8016;        // the Options corner clicked
 inline constexpr std::uint32_t WM_PALETTE_DEACTIVATE = 0x8017;  // wParam 1 for a close request

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "execute/loaded_rulebook.h"
-#include "execute/target_window.h"
+#include "execute/target/target_window.h"
 #include "rules/shortcut.h"
-#include "shell/rules_stamp.h"
+#include "shell/reload/rules_stamp.h"
 
 namespace pm {
 

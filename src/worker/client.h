@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/thread_channel.h"
 #include "policy/action.h"
 #include "policy/observation.h"
-#include "worker/client_channel.h"
 #include "worker/protocol.h"
 #include "worker/spawner.h"
 #include "worker/stop_signals.h"

@@ -24,8 +24,8 @@
 #include <string>
 #include <thread>
 
-#include "execute/begin_command.h"
-#include "execute/stop_flags.h"
+#include "execute/run/begin_command.h"
+#include "execute/stop/stop_flags.h"
 #include "probe_files.h"
 #include "windows/execute/stop_controls.h"
 #include "windows/execute/unique_hook.h"

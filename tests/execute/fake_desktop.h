@@ -19,7 +19,7 @@
 #include "base/clock.h"
 #include "base/wide.h"
 #include "execute/desktop.h"
-#include "execute/window_actions.h"
+#include "execute/run/window_actions.h"
 
 namespace pm::test {
 

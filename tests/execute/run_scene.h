@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "base/fake_clock.h"
-#include "execute/chord.h"
 #include "execute/executor_state.h"
 #include "execute/fake_desktop.h"
 #include "execute/job.h"
 #include "execute/loaded_rulebook.h"
-#include "execute/rule_run.h"
-#include "execute/run_stamps.h"
-#include "execute/target_window.h"
+#include "execute/run/chord.h"
+#include "execute/run/rule_run.h"
+#include "execute/run/run_stamps.h"
+#include "execute/target/target_window.h"
 #include "worker/scripted_spawner.h"
 
 namespace pm {

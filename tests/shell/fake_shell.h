@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "rules/shortcut.h"
+#include "shell/reload/shortcut_registration.h"
 #include "shell/shell_port.h"
-#include "shell/shortcut_registration.h"
 #include "shell/ui_state.h"
 
 namespace pm::testing {

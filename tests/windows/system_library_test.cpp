@@ -15,11 +15,11 @@
 #include "shell/scaled.h"
 #include "windows/capture/d3d_device.h"
 #include "windows/capture/dxgi_duplication.h"
+#include "windows/support/wine.h"
 #include "windows/system_libraries.h"
 #include "windows/ui/status_paint.h"
 #include "windows/ui/view_state.h"
 #include "windows/ui/window_monitor.h"
-#include "windows/wine.h"
 
 namespace pm::win {
 namespace {

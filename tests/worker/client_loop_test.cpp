@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "execute/observation_request.h"
-#include "execute/stop_flags.h"
+#include "execute/run/observation_request.h"
+#include "execute/stop/stop_flags.h"
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "execute/observation_request.h"
-#include "execute/stop_flags.h"
+#include "execute/run/observation_request.h"
+#include "execute/stop/stop_flags.h"
 #include "worker/failure_kind.h"
 #include "worker/scripted_spawner.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "execute/observation_request.h"
-#include "execute/stop_flags.h"
+#include "execute/run/observation_request.h"
+#include "execute/stop/stop_flags.h"
 #include "worker/client.h"
 #include "worker/failure_kind.h"
 #include "worker/frame.h"

@@ -12,11 +12,11 @@
 
 #include "base/clock.h"
 #include "base/wide.h"
-#include "execute/stop_flags.h"
+#include "execute/stop/stop_flags.h"
 #include "shell/command_line.h"
 #include "shell/messages.h"
 #include "shell/profile.h"
-#include "shell/shortcut_registration.h"
+#include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
 #include "windows/app/desktop_executor.h"
 #include "windows/app/folder_tree.h"

@@ -2,8 +2,8 @@
 
 #include "windows/capture/capture_tests.h"
 
-#include "execute/capture_display.h"
-#include "execute/capture_window.h"
+#include "execute/capture/capture_display.h"
+#include "execute/capture/capture_window.h"
 #include "windows/capture/dxgi_duplication.h"
 #include "windows/capture/winrt_window_capture.h"
 

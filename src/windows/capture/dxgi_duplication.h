@@ -7,7 +7,7 @@
 #include <expected>
 #include <memory>
 
-#include "execute/capture_display_source.h"
+#include "execute/capture/capture_display_source.h"
 #include "execute/job.h"
 #include "windows/system_libraries.h"
 

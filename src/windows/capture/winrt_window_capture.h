@@ -7,7 +7,7 @@
 #include <expected>
 #include <memory>
 
-#include "execute/capture_window_source.h"
+#include "execute/capture/capture_window_source.h"
 
 namespace pm::win {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <utility>
 
-#include "execute/stop_flags.h"
-#include "execute/stop_hooks.h"
+#include "execute/stop/stop_flags.h"
+#include "execute/stop/stop_hooks.h"
 #include "windows/execute/unique_hook.h"
 
 namespace pm::win {

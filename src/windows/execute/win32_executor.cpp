@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "base/clock.h"
-#include "execute/stop_flags.h"
+#include "execute/stop/stop_flags.h"
+#include "shell/messages.h"
 #include "windows/capture/capture_tests.h"
 #include "windows/execute/win32_desktop.h"
 #include "windows/worker/spawner_win32.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/wide.h"
-#include "shell/palette_layout.h"
+#include "shell/palette/palette_layout.h"
 #include "windows/ui/gdi_object.h"
 
 namespace pm::win {

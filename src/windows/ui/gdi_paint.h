@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "execute/desktop.h"
-#include "shell/theme_colors.h"
+#include "shell/palette/theme_colors.h"
 
 namespace pm::win {
 

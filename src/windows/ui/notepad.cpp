@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/wide.h"
-#include "shell/quoted_argument.h"
+#include "shell/options/quoted_argument.h"
 #include "windows/unique_handle.h"
 
 namespace pm::win {

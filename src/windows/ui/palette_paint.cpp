@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "shell/palette_glyph.h"
-#include "shell/palette_layout.h"
+#include "shell/palette/palette_glyph.h"
+#include "shell/palette/palette_layout.h"
 #include "shell/scaled.h"
 #include "windows/ui/gdi_object.h"
 #include "windows/ui/gdi_paint.h"

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "base/wide.h"
-#include "execute/target_window.h"
+#include "execute/target/target_window.h"
 #include "shell/messages.h"
-#include "shell/palette_layout.h"
-#include "shell/palette_view.h"
+#include "shell/palette/palette_layout.h"
+#include "shell/palette/palette_view.h"
 #include "shell/scaled.h"
 #include "windows/ui/gdi_paint.h"
 #include "windows/ui/palette_paint.h"

@@ -1,6 +1,6 @@
 #include "windows/ui/reload.h"
 
-#include "shell/rulebook_reload.h"
+#include "shell/reload/rulebook_reload.h"
 #include "windows/ui/win32_shell.h"
 
 namespace pm::win {

@@ -6,7 +6,7 @@
 
 #include "base/wide.h"
 #include "shell/scaled.h"
-#include "shell/status_layout.h"
+#include "shell/status/status_layout.h"
 #include "windows/com_ptr.h"
 #include "windows/ui/gdi_paint.h"
 #include "windows/ui/view_state.h"

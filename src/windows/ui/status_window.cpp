@@ -4,7 +4,7 @@
 
 #include "base/wide.h"
 #include "shell/messages.h"
-#include "shell/status_layout.h"
+#include "shell/status/status_layout.h"
 #include "windows/ui/gdi_paint.h"
 #include "windows/ui/status_paint.h"
 #include "windows/ui/view_state.h"

@@ -7,9 +7,9 @@
 
 #include "base/wide.h"
 #include "shell/messages.h"
-#include "shell/options_commands.h"
-#include "shell/options_menu.h"
-#include "shell/tray_tip.h"
+#include "shell/options/options_commands.h"
+#include "shell/options/options_menu.h"
+#include "shell/options/tray_tip.h"
 #include "shell/ui_state.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/win32_shell.h"

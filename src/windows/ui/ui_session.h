@@ -8,12 +8,12 @@
 #include <cstdint>
 
 #include "base/clock.h"
+#include "base/thread_channel.h"
 #include "execute/desktop.h"
 #include "execute/job.h"
 #include "execute/status_message.h"
-#include "execute/stop_flags.h"
+#include "execute/stop/stop_flags.h"
 #include "shell/ui_state.h"
-#include "worker/client_channel.h"
 
 namespace pm::win {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/palette_view.h"
+#include "shell/palette/palette_view.h"
 #include "shell/scaled.h"
 
 namespace pm::win {

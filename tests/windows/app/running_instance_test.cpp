@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/real_windows.h"
+#include "windows/support/real_windows.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/ui_session.h"
 #include "windows/ui/window_setup.h"

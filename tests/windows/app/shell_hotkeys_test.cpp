@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rules/rulebook.h"
-#include "shell/shortcut_registration.h"
+#include "shell/reload/shortcut_registration.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/ui_session.h"
 #include "windows/ui/win32_shell.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "execute/chord.h"
+#include "execute/run/chord.h"
 
 namespace pm::win::test {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "base/wide.h"
-#include "execute/stop_flags.h"
-#include "execute/target_window.h"
+#include "execute/stop/stop_flags.h"
+#include "execute/target/target_window.h"
 #include "windows/execute/win32_desktop.h"
 #include "windows/execute/win32_executor.h"
 

@@ -1,7 +1,7 @@
 #include "windows/support/journal_check.h"
 
 #include "audit/record_json.h"
-#include "execute/run_stamps.h"
+#include "execute/run/run_stamps.h"
 
 namespace pm::win::test {
 

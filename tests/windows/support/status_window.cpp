@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/clock.h"
+#include "shell/messages.h"
 
 namespace pm::win::test {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_channel.h"
 #include "execute/status_message.h"
-#include "worker/client_channel.h"
 
 namespace pm::win::test {
 

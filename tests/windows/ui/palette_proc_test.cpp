@@ -15,7 +15,7 @@
 
 #include "policy/action.h"
 #include "shell/messages.h"
-#include "shell/theme_colors.h"
+#include "shell/palette/theme_colors.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/view_state.h"
 #include "windows/ui/window_setup.h"
