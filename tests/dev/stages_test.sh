@@ -90,7 +90,7 @@ expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr"
 rm "$work/project/build/fuzz/fuzz/fuzz_bad"
 
 # --- a fuzzer's .options file beside it gives its flags; only its [libfuzzer] section counts.
-options=$work/project/build/fuzz/fuzz/fuzz_good.options
+options_file=$work/project/build/fuzz/fuzz/fuzz_good.options
 options_cases=(
   "one setting@@[libfuzzer]\nmax_len = 131136\n@@-max_len=131136 "
   "spaces, comments and other sections@@# the cap and a bit\n[afl]\nmax_len = 9\n\n [libfuzzer] \n; two flags\nmax_len=300\n  timeout =  25  \n@@-max_len=300 -timeout=25 "
@@ -99,23 +99,23 @@ options_cases=(
 )
 for c in "${options_cases[@]}"; do
   name=${c%%@@*} rest=${c#*@@}
-  printf '%b' "${rest%@@*}" >"$options"
+  printf '%b' "${rest%@@*}" >"$options_file"
   expect "options: $name" "1 0 0" "$(stage run_fuzzers 3)"
   expect "options: $name: the flags" \
     "-max_total_time=3 -print_final_stats=0 ${rest##*@@}build/fuzz/work/fuzz_good $work/project/fuzz/corpus/good" \
     "$(<"$work/fuzz-args")"
 done
-printf '[libfuzzer]\nmax_len = 64\n' >"$options"
-chmod +x "$options"
+printf '[libfuzzer]\nmax_len = 64\n' >"$options_file"
+chmod +x "$options_file"
 expect "options: an executable .options file is not a fuzzer" "1 0 0" "$(stage run_fuzzers 3)"
-printf '[libfuzzer]\nmax_len 300\n' >"$options"
+printf '[libfuzzer]\nmax_len 300\n' >"$options_file"
 rm -f "$work/fuzz-args"
 expect "options: a line that is not a setting fails the fuzzer" "0 1 0" "$(stage run_fuzzers 3)"
 expect "options: a line that is not a setting: the fuzzer does not run" "no" \
   "$([ -e "$work/fuzz-args" ] && echo yes || echo no)"
 expect_in "options: a line that is not a setting is named" "not a setting: max_len 300" \
   "$(<"$work/stderr")"
-rm "$options"
+rm "$options_file"
 
 # --- configuring: again when the presets or the toolchain file change, fresh then.
 mkdir -p "$work/project/cmake"
