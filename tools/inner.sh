@@ -99,6 +99,7 @@ case "$cmd" in
     fi ;;
   test)
     check_format
+    check_scripts
     build native-asan
     build windows
     build fuzz

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The stages of tools/inner.sh: configuring and building a preset, a ctest run, the fuzzers,
-# the format check and the Wine prefix. Sourced, so that tests/dev can drive each stage with
-# fake tools. Expects B (the build folder, relative to the work tree), jobs and src.
+# the format and script checks and the Wine prefix. Sourced, so that tests/dev can drive each
+# stage with fake tools. Expects B (the build folder, relative to the work tree), jobs and src.
 : "${B:?}" "${jobs:?}" "${src:?}"
 
 passed=0
@@ -160,6 +160,73 @@ check_format() {
     printf '  %s\n' "${bad[@]}" >&2
     failed=$((failed + 1))
   fi
+}
+
+# The scripts under DIR named *.EXT, and those without an extension whose first line starts
+# them with one of the INTERPRETERS (a pattern such as "bash|sh"), one a line.
+scripts_in() {
+  local dir=$1 ext=$2 interpreters=$3 f line
+  [ -d "$dir" ] || return 0
+  while IFS= read -r -d '' f; do
+    if [[ $f == *."$ext" ]]; then
+      echo "$f"
+    elif [[ ${f##*/} != *.* ]] && IFS= read -r line <"$f" &&
+      [[ $line =~ ^#!.*[/[:space:]]($interpreters)([[:space:]]|$) ]]; then
+      echo "$f"
+    fi
+  done < <(find "$dir" -type f -print0)
+}
+
+# The shell scripts shellcheck reads, relative to the work tree: the entry point, the CI
+# script, the tools and the test scripts.
+shell_script_files() {
+  local f
+  for f in dev .ci/run; do
+    [ -f "$f" ] && echo "$f"
+  done
+  scripts_in tools sh 'bash|sh'
+  [ ! -d tests ] || find tests -type f -name '*.sh'
+}
+
+# The Python scripts pyflakes reads: the tools and the end-to-end tests.
+python_script_files() {
+  scripts_in tools py 'python3?'
+  scripts_in tests/e2e py 'python3?'
+}
+
+# lint_stage TOOL LIST [ARG...]: runs TOOL with the ARGs over the files LIST prints, as a stage
+# of its own; what it finds is shown as it prints it. No files at all means the list is wrong.
+lint_stage() {
+  local tool=$1 list=$2 out rc=0
+  shift 2
+  local -a files
+  phase_begin "$tool"
+  mapfile -t files < <("$list" | LC_ALL=C sort -u)
+  if ! command -v "$tool" >/dev/null; then
+    phase_end FAILED
+    echo "dev: $tool is not in the toolchain root (tools/root/packages.txt)" >&2
+  elif [ "${#files[@]}" = 0 ]; then
+    phase_end FAILED
+    echo "dev: no files for $tool" >&2
+  else
+    out=$("$tool" "$@" -- "${files[@]}" 2>&1) || rc=$?
+    if [ "$rc" = 0 ]; then
+      phase_end "ok, ${#files[@]} files"
+      passed=$((passed + 1))
+      return 0
+    fi
+    phase_end FAILED
+    echo "dev: what $tool found in the ${#files[@]} files it read (status $rc):" >&2
+    printf '%s\n' "$out" >&2
+  fi
+  failed=$((failed + 1))
+}
+
+# Beside the format check: shellcheck over the shell scripts, following what they source from
+# the work tree, and pyflakes over the Python ones. Findings fail the stage; the tests still run.
+check_scripts() {
+  lint_stage shellcheck shell_script_files --external-sources --color=never
+  lint_stage pyflakes3 python_script_files
 }
 
 # The Wine prefix, made once; it is marked ready only when every step of making it worked.

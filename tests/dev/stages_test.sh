@@ -90,7 +90,7 @@ expect_in "a failed fuzzer's log is shown" "AddressSanitizer" "$(<"$work/stderr"
 rm "$work/project/build/fuzz/fuzz/fuzz_bad"
 
 # --- a fuzzer's .options file beside it gives its flags; only its [libfuzzer] section counts.
-options=$work/project/build/fuzz/fuzz/fuzz_good.options
+options_file=$work/project/build/fuzz/fuzz/fuzz_good.options
 options_cases=(
   "one setting@@[libfuzzer]\nmax_len = 131136\n@@-max_len=131136 "
   "spaces, comments and other sections@@# the cap and a bit\n[afl]\nmax_len = 9\n\n [libfuzzer] \n; two flags\nmax_len=300\n  timeout =  25  \n@@-max_len=300 -timeout=25 "
@@ -99,23 +99,23 @@ options_cases=(
 )
 for c in "${options_cases[@]}"; do
   name=${c%%@@*} rest=${c#*@@}
-  printf '%b' "${rest%@@*}" >"$options"
+  printf '%b' "${rest%@@*}" >"$options_file"
   expect "options: $name" "1 0 0" "$(stage run_fuzzers 3)"
   expect "options: $name: the flags" \
     "-max_total_time=3 -print_final_stats=0 ${rest##*@@}build/fuzz/work/fuzz_good $work/project/fuzz/corpus/good" \
     "$(<"$work/fuzz-args")"
 done
-printf '[libfuzzer]\nmax_len = 64\n' >"$options"
-chmod +x "$options"
+printf '[libfuzzer]\nmax_len = 64\n' >"$options_file"
+chmod +x "$options_file"
 expect "options: an executable .options file is not a fuzzer" "1 0 0" "$(stage run_fuzzers 3)"
-printf '[libfuzzer]\nmax_len 300\n' >"$options"
+printf '[libfuzzer]\nmax_len 300\n' >"$options_file"
 rm -f "$work/fuzz-args"
 expect "options: a line that is not a setting fails the fuzzer" "0 1 0" "$(stage run_fuzzers 3)"
 expect "options: a line that is not a setting: the fuzzer does not run" "no" \
   "$([ -e "$work/fuzz-args" ] && echo yes || echo no)"
 expect_in "options: a line that is not a setting is named" "not a setting: max_len 300" \
   "$(<"$work/stderr")"
-rm "$options"
+rm "$options_file"
 
 # --- configuring: again when the presets or the toolchain file change, fresh then.
 mkdir -p "$work/project/cmake"
@@ -159,6 +159,64 @@ expect_in "format: the file is named" "  tests/b.h" "$(<"$work/stderr")"
 expect "format: only that file" "" "$(grep -E 'a\.cpp|notes' "$work/stderr" || true)"
 echo 'int b;' >"$work/project/tests/b.h"
 expect "format: all formatted" "1 0 0" "$(stage check_format)"
+
+# --- the script checks: the root's shellcheck and pyflakes over the scripts of a small tree,
+# each finding shown as the tool prints it.
+expect "scripts: a tree without scripts fails both" "0 2 0" "$(stage check_scripts)"
+expect_in "scripts: no shell scripts is named" "no files for shellcheck" "$(<"$work/stderr")"
+(
+  cd "$work/project"
+  mkdir -p .ci tools/root tests/a/b tests/e2e bench
+  printf '%s\n' '#!/usr/bin/env bash' 'set -eu' '# shellcheck source=tools/lib.sh' \
+    'source "$(dirname "$0")/tools/lib.sh"' 'greet "$@"' >dev
+  printf '%s\n' '# shellcheck shell=bash' 'greet() { echo "hello $1"; }' >tools/lib.sh
+  printf '%s\n' '#!/bin/sh' 'exec ./dev "$@"' >.ci/run
+  printf '%s\n' '#!/usr/bin/env bash' 'echo "${1:-}"' >tools/root/b.sh
+  cp tools/root/b.sh tools/runner
+  cp tools/root/b.sh tests/a/b/c.sh
+  printf '%s\n' 'import sys' 'print(sys.argv)' >tools/gen.py
+  printf '%s\n' '#!/usr/bin/env python3' 'import sys' 'print(sys.argv)' >tools/pyrun
+  cp tools/gen.py tests/e2e/d.py
+  # Outside what the checks read, findings do not count.
+  printf '%s\n' '#!/bin/sh' 'echo $1' >bench/x.sh
+  printf '%s\n' 'import os' >bench/x.py
+  printf '%s\n' 'echo $1' >tools/notes.txt
+)
+expect "scripts: a clean tree passes both" "2 0 0" "$(stage check_scripts)"
+expect_in "scripts: shellcheck reads the shell scripts" "shellcheck ... ok, 6 files" \
+  "$(<"$work/stderr")"
+expect_in "scripts: pyflakes reads the Python scripts" "pyflakes3 ... ok, 3 files" \
+  "$(<"$work/stderr")"
+# script_case NAME FILE BODY TOOL FINDING: FILE holding BODY fails TOOL's stage alone, which
+# shows FINDING and names FILE; FILE is clean again afterwards.
+script_case() {
+  local file=$work/project/$2 stderr
+  cp "$file" "$work/clean-script"
+  printf '%s' "$3" >"$file"
+  expect "scripts: a finding in $1" "1 1 0" "$(stage check_scripts)"
+  stderr=$(<"$work/stderr")
+  expect_in "scripts: a finding in $1: its stage fails" "$4 ... FAILED" "$stderr"
+  expect_in "scripts: a finding in $1: the finding is shown" "$5" "$stderr"
+  expect_in "scripts: a finding in $1: the file is named" "$2" "$stderr"
+  cp "$work/clean-script" "$file"
+}
+unquoted=$'#!/usr/bin/env bash\nrm -rf $1/cache\n'
+unused=$'import os\nprint("x")\n'
+script_case "the entry point" dev "$unquoted" shellcheck SC2086
+script_case "the CI script" .ci/run "$unquoted" shellcheck SC2086
+script_case "a script of the root's recipe" tools/root/b.sh "$unquoted" shellcheck SC2086
+script_case "a tool without an extension" tools/runner "$unquoted" shellcheck SC2086
+script_case "a test script in a nested folder" tests/a/b/c.sh "$unquoted" shellcheck SC2086
+script_case "a sourced library" tools/lib.sh $'# shellcheck shell=bash\ngreet() { echo hello $1; }\n' \
+  shellcheck SC2086
+script_case "a Python tool" tools/gen.py "$unused" pyflakes3 "'os' imported but unused"
+script_case "a Python tool without an extension" tools/pyrun $'#!/usr/bin/env python3\n'"$unused" \
+  pyflakes3 "'os' imported but unused"
+script_case "an end-to-end test" tests/e2e/d.py $'print(undefined_name)\n' pyflakes3 \
+  "undefined name 'undefined_name'"
+script_case "an end-to-end test that does not parse" tests/e2e/d.py $'def f(:\n' pyflakes3 \
+  "tests/e2e/d.py:1:"
+expect "scripts: clean again" "2 0 0" "$(stage check_scripts)"
 
 # --- the Wine prefix is ready only when it was made.
 export WINEPREFIX=$work/project/build/windows/.wine

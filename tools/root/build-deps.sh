@@ -18,8 +18,9 @@ unpack() {
   local pkg=$1; shift
   local dir
   (cd "$SRC" && apt-get source --download-only -qq "$pkg" >/dev/null 2>&1)
-  local dsc
-  dsc=$(ls "$SRC"/"$pkg"_*.dsc | head -n1)
+  local dscs=("$SRC"/"$pkg"_*.dsc) dsc
+  dsc=${dscs[0]}
+  [ -f "$dsc" ] || { echo "build-deps: no source package of $pkg in $SRC" >&2; exit 1; }
   dir="$SRC/$pkg"
   rm -rf "$dir"
   dpkg-source --skip-patches -x "$dsc" "$dir" >/dev/null 2>&1
