@@ -1,7 +1,6 @@
 """The road's end: after a shortcut run, Exit clicked in the tray icon's Options menu (its last
 item) ends the program with status 0; no process of it is left, its tray icon is gone, and the
 palette shortcut and every rule shortcut are free."""
-import desktop_app
 import harness
 import road_support
 from desktop_app import MOD_ALT, MOD_CONTROL, VK_SPACE
