@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/unique_resource.h"
 #include "base/wide.h"
 #include "execute/stop_flags.h"
 #include "shell/command_line.h"
@@ -54,14 +55,19 @@ inline constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABS
 inline constexpr DWORD STATUS_EX_STYLE =
     WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
 
+// The array CommandLineToArgvW allocates, one block for the pointers and the texts.
+struct ArgumentArrayTraits {
+  using Value = LPWSTR*;
+  static LPWSTR* invalid() noexcept { return nullptr; }
+  static void close(LPWSTR* a) noexcept { LocalFree(a); }
+};
+
 [[nodiscard]] std::vector<std::string> command_line_arguments() {
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return {};
-  std::vector<const wchar_t*> pointers(wide, wide + count);
-  std::vector<std::string> arguments = arguments_from_wide(pointers);
-  LocalFree(wide);
-  return arguments;
+  const UniqueResource<ArgumentArrayTraits> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!wide) return {};
+  const std::vector<const wchar_t*> pointers(wide.get(), wide.get() + count);
+  return arguments_from_wide(pointers);
 }
 
 // The running instance was not given the user's input, so Windows would refuse it the
@@ -129,6 +135,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
 }
 
 [[nodiscard]] int run_desktop(const std::vector<std::string>& arguments) {
+  // Made first, so closed last: a second start only signals this one until the session is gone.
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX));
   if (!mutex.valid()) return start_up_failed(CANNOT_INITIALIZE_SESSION);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
