@@ -1,7 +1,8 @@
 #pragma once
 // The owners of the system's handles, each closed by its own call when dropped: kernel objects,
-// desktops, hooks, menus and windows. All of them are the one owner of base; the GDI
-// objects of painting are in ui/gdi_object.h, COM pointers in com_ptr.h.
+// desktops, hooks, menus and windows. Each is base's one owner template with traits of its own;
+// the GDI objects of painting are in ui/gdi_object.h, COM pointers (counted, not owned) in
+// com_ptr.h.
 #include "windows/win32.h"
 
 #include "base/unique_resource.h"
