@@ -5,10 +5,17 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/unique_resource.h"
 
 namespace pm {
 
 namespace {
+
+struct TimerHandleTraits {
+  using Value = HANDLE;
+  static HANDLE invalid() noexcept { return nullptr; }
+  static void close(HANDLE h) noexcept { CloseHandle(h); }
+};
 
 // One waitable timer of the calling thread, closed when the thread ends.
 class ThreadTimer {
@@ -16,24 +23,19 @@ class ThreadTimer {
   ThreadTimer() noexcept
       : h_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
                                   TIMER_ALL_ACCESS)) {}
-  ThreadTimer(const ThreadTimer&) = delete;
-  ThreadTimer& operator=(const ThreadTimer&) = delete;
-  ~ThreadTimer() {
-    if (h_ != nullptr) CloseHandle(h_);
-  }
 
   // False when the system has no such timer or the wait did not happen; nothing was waited then.
   [[nodiscard]] bool wait(Clock::Duration d) const noexcept {
-    if (h_ == nullptr) return false;
+    if (!h_) return false;
     // Relative due times are negative, in 100-nanosecond units; a shorter wait still yields.
     LARGE_INTEGER due{};
     due.QuadPart = -std::max<LONGLONG>(1, static_cast<LONGLONG>(d.count() / 100));
-    return SetWaitableTimer(h_, &due, 0, nullptr, nullptr, FALSE) != FALSE &&
-           WaitForSingleObject(h_, INFINITE) == WAIT_OBJECT_0;
+    return SetWaitableTimer(h_.get(), &due, 0, nullptr, nullptr, FALSE) != FALSE &&
+           WaitForSingleObject(h_.get(), INFINITE) == WAIT_OBJECT_0;
   }
 
  private:
-  HANDLE h_;
+  UniqueResource<TimerHandleTraits> h_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/unique_resource.h"
 #include "base/wide.h"
 
 namespace pm {
@@ -41,21 +42,13 @@ IoResult<std::intptr_t> open_path(std::string_view path, DWORD access, DWORD dis
 }
 
 // A handle of this file's own calls, closed when dropped, however the call returns. (The
-// Windows edge has the shared owner; base cannot reach it.)
-class ScopedHandle {
- public:
-  explicit ScopedHandle(HANDLE h) noexcept : h_(h) {}
-  ScopedHandle(const ScopedHandle&) = delete;
-  ScopedHandle& operator=(const ScopedHandle&) = delete;
-  ~ScopedHandle() {
-    if (valid()) CloseHandle(h_);
-  }
-  [[nodiscard]] HANDLE get() const noexcept { return h_; }
-  [[nodiscard]] bool valid() const noexcept { return h_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE h_;
+// Windows edge names the kernel handle's owner; base cannot reach it.)
+struct FileHandleTraits {
+  using Value = HANDLE;
+  static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
+  static void close(HANDLE h) noexcept { CloseHandle(h); }
 };
+using ScopedHandle = UniqueResource<FileHandleTraits>;
 
 // Renaming through the handle with POSIX semantics replaces a target that others hold open
 // (with sharing for deletion); MoveFileExW refuses such a target with "access denied".

@@ -1,12 +1,11 @@
 #include "rules/shortcut.h"
 
 #include "base/unicode.h"
+#include "policy/virtual_keys.h"
 
 namespace pm {
 
 namespace {
-
-constexpr std::uint32_t SPACE_KEY = 0x20;
 
 [[nodiscard]] constexpr bool is_ascii_alnum(char c) noexcept {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -35,7 +34,7 @@ std::expected<KeyCombo, std::string> parse_key_combo(std::string_view text) {
   if (last.size() == 1 && is_ascii_alnum(last[0])) {
     combo.key = static_cast<unsigned char>(last[0]);
   } else if (last == "SPACE") {
-    combo.key = SPACE_KEY;
+    combo.key = KEY_SPACE;
   } else {
     return std::unexpected(std::string("end the shortcut with Space, a letter or a digit"));
   }
@@ -55,7 +54,7 @@ std::expected<KeyCombo, std::string> parse_key_combo(std::string_view text) {
   }
   const bool ctrl = (combo.modifiers & KeyCombo::CTRL) != 0;
   const bool other = (combo.modifiers & (KeyCombo::ALT | KeyCombo::SHIFT)) != 0;
-  if (!ctrl || (combo.key != SPACE_KEY && !other))
+  if (!ctrl || (combo.key != KEY_SPACE && !other))
     return std::unexpected(std::string("use Ctrl+Space or Ctrl with Alt or Shift and a key"));
   return combo;
 }
@@ -64,7 +63,7 @@ std::string format_key_combo(KeyCombo combo) {
   std::string text = "Ctrl+";
   if (combo.modifiers & KeyCombo::ALT) text += "Alt+";
   if (combo.modifiers & KeyCombo::SHIFT) text += "Shift+";
-  if (combo.key == SPACE_KEY)
+  if (combo.key == KEY_SPACE)
     text += "Space";
   else
     text += static_cast<char>(combo.key);

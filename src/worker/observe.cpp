@@ -9,6 +9,7 @@
 
 #include "base/siphash.h"
 #include "base/unicode.h"
+#include "policy/family.h"
 
 namespace pm {
 
@@ -241,13 +242,13 @@ AutomationResult<Observation> observe_target(Automation& automation, std::uint64
     }
   }
 
-  const auto code = static_cast<std::uint8_t>(action);
+  using enum Action;
   AutomationResult<void> probed;
-  if (code >= 5 && code <= 7)
+  if (action >= next_tab && action <= last_tab)
     probed = probe_tabs(automation, target, o);
-  else if (code >= 10 && code <= 14)
+  else if (action >= zoom_in && action <= page_bottom)
     probed = probe_document(automation, target, o);
-  else if (code >= 15 && code <= 19)
+  else if (is_valid_action(action) && action_family(action) == ActionFamily::Folder)
     probed = probe_toolbars(automation, target, o);
   if (!probed) return std::unexpected(probed.error());
   return o;

@@ -28,8 +28,8 @@
 #include "execute/stop/stop_flags.h"
 #include "probe_files.h"
 #include "windows/execute/stop_controls.h"
-#include "windows/execute/unique_hook.h"
 #include "windows/execute/win32_desktop.h"
+#include "windows/unique_handle.h"
 
 namespace {
 

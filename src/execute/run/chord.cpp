@@ -1,5 +1,7 @@
 #include "execute/run/chord.h"
 
+#include "policy/virtual_keys.h"
+
 namespace pm {
 
 namespace {
@@ -10,27 +12,28 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 16> KEY_CODES = {{
-    {"Ctrl", 17},
-    {"Shift", 16},
-    {"Alt", 18},
-    {"Tab", 9},
-    {"Plus", 187},
-    {"Minus", 189},
-    {"Home", 36},
-    {"End", 35},
-    {"Up", 38},
-    {"Left", 37},
-    {"Right", 39},
-    {"0", 48},
-    {"9", 57},
-    {"E", 69},
-    {"F", 70},
-    {"L", 76},
+    {"Ctrl", KEY_CONTROL},
+    {"Shift", KEY_SHIFT},
+    {"Alt", KEY_MENU},
+    {"Tab", KEY_TAB},
+    {"Plus", KEY_OEM_PLUS},
+    {"Minus", KEY_OEM_MINUS},
+    {"Home", KEY_HOME},
+    {"End", KEY_END},
+    {"Up", KEY_UP},
+    {"Left", KEY_LEFT},
+    {"Right", KEY_RIGHT},
+    {"0", character_key('0')},
+    {"9", character_key('9')},
+    {"E", character_key('E')},
+    {"F", character_key('F')},
+    {"L", character_key('L')},
 }};
 
 // End, Home, Left, Up and Right live on the extended part of the keyboard.
 constexpr bool is_extended(std::uint16_t virtual_key) noexcept {
-  return virtual_key >= 35 && virtual_key <= 39;
+  return virtual_key == KEY_END || virtual_key == KEY_HOME || virtual_key == KEY_LEFT ||
+         virtual_key == KEY_UP || virtual_key == KEY_RIGHT;
 }
 
 }  // namespace

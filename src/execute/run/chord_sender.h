@@ -13,6 +13,7 @@
 #include "execute/run/step_failure.h"
 #include "execute/stop/stop_flags.h"
 #include "policy/action.h"
+#include "policy/virtual_keys.h"
 
 namespace pm {
 
@@ -27,8 +28,9 @@ inline constexpr std::string_view SHORTCUT_NOT_ACCEPTED =
 inline constexpr Clock::Duration OWED_RELEASE_RETRY_INTERVAL = std::chrono::milliseconds{5};
 inline constexpr Clock::Duration OWED_RELEASE_RETRY_TIMEOUT = std::chrono::milliseconds{50};
 
-// VK_CONTROL, VK_MENU, VK_SHIFT, VK_LWIN, VK_RWIN, in the order they are read.
-inline constexpr std::array<std::uint16_t, 5> MODIFIER_KEYS = {17, 18, 16, 91, 92};
+// In the order they are read.
+inline constexpr std::array<std::uint16_t, 5> MODIFIER_KEYS = {KEY_CONTROL, KEY_MENU, KEY_SHIFT,
+                                                               KEY_LWIN, KEY_RWIN};
 
 // One of MODIFIER_KEYS is down, read in their order.
 [[nodiscard]] bool modifier_down(const Desktop& desktop) noexcept;

@@ -15,6 +15,7 @@
 #include "execute/executor_state.h"
 #include "execute/job.h"
 #include "policy/action.h"
+#include "policy/family.h"  // title_may_change, which the run applies
 
 namespace pm {
 
@@ -28,16 +29,6 @@ inline constexpr Clock::Duration MODIFIER_POLL_INTERVAL = std::chrono::milliseco
 inline constexpr Clock::Duration VERIFY_TIMEOUT = std::chrono::milliseconds{1250};
 inline constexpr Clock::Duration WINDOW_VERIFY_INTERVAL = std::chrono::milliseconds{7};
 inline constexpr Clock::Duration VIEW_VERIFY_INTERVAL = std::chrono::milliseconds{40};
-
-// Bits by action code: next_tab, previous_tab, last_tab, parent_folder, go_back, go_forward,
-// after which the target's title may differ while the effect is verified and in the next step's
-// checks before it sends anything.
-inline constexpr std::uint32_t TITLE_MAY_CHANGE = 0x380E0;
-
-[[nodiscard]] constexpr bool title_may_change(Action a) noexcept {
-  const auto code = static_cast<std::uint32_t>(a);
-  return code < 32 && ((TITLE_MAY_CHANGE >> code) & 1) != 0;
-}
 
 inline constexpr std::string_view UNKNOWN_COMMAND = "Unknown command";
 inline constexpr std::string_view WRONG_TARGET_APP = "Wrong target app";

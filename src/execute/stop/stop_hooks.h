@@ -10,6 +10,7 @@
 
 #include "execute/desktop.h"
 #include "execute/stop/stop_flags.h"
+#include "policy/virtual_keys.h"
 
 namespace pm {
 
@@ -20,12 +21,12 @@ inline constexpr std::int64_t MOUSE_STOP_DISTANCE = 30;
 
 // The system's values that the decisions read from a hook call.
 inline constexpr int HOOK_ACTION_CODE = 0;                  // HC_ACTION
-inline constexpr std::uint32_t ESCAPE_VIRTUAL_KEY = 27;     // VK_ESCAPE
 inline constexpr std::uint32_t KEY_INJECTED_FLAG = 0x10;    // LLKHF_INJECTED
 inline constexpr std::uint32_t KEY_UP_MESSAGE = 0x101;      // WM_KEYUP
 inline constexpr std::uint32_t SYS_KEY_UP_MESSAGE = 0x105;  // WM_SYSKEYUP
 inline constexpr std::uint32_t MOUSE_MOVE_MESSAGE = 0x200;  // WM_MOUSEMOVE
 inline constexpr std::uint32_t MOUSE_INJECTED_FLAG = 0x1;   // LLMHF_INJECTED
+inline constexpr std::uint32_t ESCAPE_VIRTUAL_KEY = KEY_ESCAPE;
 
 // One call of the keyboard hook: its code, the message, and the structure's key and flags.
 struct KeyHookEvent {

@@ -5,15 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pm {
+#include "policy/virtual_keys.h"
 
-// Virtual-key codes as the system numbers them (VK_TAB and its kin are Windows macros).
-inline constexpr std::uint32_t KEY_TAB = 0x09;
-inline constexpr std::uint32_t KEY_RETURN = 0x0D;
-inline constexpr std::uint32_t KEY_ESCAPE = 0x1B;
-inline constexpr std::uint32_t KEY_UP = 0x26;
-inline constexpr std::uint32_t KEY_DOWN = 0x28;
-inline constexpr std::uint32_t KEY_OEM_COMMA = 0xBC;
+namespace pm {
 
 // Bit 30 of a key-down message's flags: the key was already down, so this is an auto-repeat.
 inline constexpr std::uint32_t KEY_PREVIOUSLY_DOWN = 1U << 30;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/unique_resource.h"
 #include "base/wide.h"
 #include "execute/stop/stop_flags.h"
 #include "shell/command_line.h"
@@ -54,14 +55,19 @@ inline constexpr DWORD LIST_STYLE = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABS
 inline constexpr DWORD STATUS_EX_STYLE =
     WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT | WS_EX_TOPMOST;
 
+// The array CommandLineToArgvW allocates, one block for the pointers and the texts.
+struct ArgumentArrayTraits {
+  using Value = LPWSTR*;
+  static LPWSTR* invalid() noexcept { return nullptr; }
+  static void close(LPWSTR* a) noexcept { LocalFree(a); }
+};
+
 [[nodiscard]] std::vector<std::string> command_line_arguments() {
   int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return {};
-  std::vector<const wchar_t*> pointers(wide, wide + count);
-  std::vector<std::string> arguments = arguments_from_wide(pointers);
-  LocalFree(wide);
-  return arguments;
+  const UniqueResource<ArgumentArrayTraits> wide(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!wide) return {};
+  const std::vector<const wchar_t*> pointers(wide.get(), wide.get() + count);
+  return arguments_from_wide(pointers);
 }
 
 // The running instance was not given the user's input, so Windows would refuse it the
@@ -94,19 +100,19 @@ void hand_over_to_running_instance() {
 
 // The four windows, all created before any is checked.
 [[nodiscard]] bool create_windows(UiSession& ui) {
-  ui.palette =
-      create_window(PALETTE_CLASS, "Pellmoran", PALETTE_EX_STYLE, PALETTE_STYLE, nullptr, 0);
-  ui.edit_box = create_window(L"EDIT", "", 0, EDIT_STYLE, ui.palette, PALETTE_EDIT_ID);
-  ui.list_box = create_window(L"LISTBOX", "Commands", 0, LIST_STYLE, ui.palette, PALETTE_LIST_ID);
-  ui.status_window =
-      create_window(STATUS_CLASS, "Pellmoran status", STATUS_EX_STYLE, WS_POPUP, nullptr, 0);
-  return ui.palette != nullptr && ui.edit_box != nullptr && ui.list_box != nullptr &&
-         ui.status_window != nullptr;
+  ui.palette.reset(
+      create_window(PALETTE_CLASS, "Pellmoran", PALETTE_EX_STYLE, PALETTE_STYLE, nullptr, 0));
+  ui.edit_box = create_window(L"EDIT", "", 0, EDIT_STYLE, ui.palette.get(), PALETTE_EDIT_ID);
+  ui.list_box =
+      create_window(L"LISTBOX", "Commands", 0, LIST_STYLE, ui.palette.get(), PALETTE_LIST_ID);
+  ui.status_window.reset(
+      create_window(STATUS_CLASS, "Pellmoran status", STATUS_EX_STYLE, WS_POPUP, nullptr, 0));
+  return ui.palette && ui.edit_box != nullptr && ui.list_box != nullptr && ui.status_window;
 }
 
 void set_up_windows(UiSession& ui) {
   set_view_icon(ui.icon);
-  SetLayeredWindowAttributes(ui.status_window, 0, STATUS_ALPHA, LWA_ALPHA);
+  SetLayeredWindowAttributes(ui.status_window.get(), 0, STATUS_ALPHA, LWA_ALPHA);
   SendMessageW(ui.edit_box, EM_LIMITTEXT, EDIT_LIMIT, 0);
   SendMessageW(ui.edit_box, EM_SETCUEBANNER, 1, reinterpret_cast<LPARAM>(CUE_BANNER));
 }
@@ -118,18 +124,18 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   ui.flags->stop_requested.set();
   for (const std::int32_t id : ui.state.hotkey_ids) shell.unregister_hotkey(id);
   ui.state.hotkey_ids.clear();
-  if (const auto unregister = session_library().unregister_notification) unregister(ui.palette);
+  if (const auto unregister = session_library().unregister_notification)
+    unregister(ui.palette.get());
   set_tray_icon(ui, NIM_DELETE, u"");
   end_stop_controls(stop_thread);
   (void)ui.jobs.send(ShutdownJob{});
   // Joined before the windows it posts to are destroyed; the thread's end is not ours to judge.
   if (executor.thread.joinable()) executor.thread.join();
-  DestroyWindow(ui.status_window);
-  DestroyWindow(ui.palette);
-  if (ui.font != nullptr) DeleteObject(ui.font);
+  ui.close_windows();
 }
 
 [[nodiscard]] int run_desktop(const std::vector<std::string>& arguments) {
+  // Made first, so closed last: a second start only signals this one until the session is gone.
   UniqueHandle mutex(CreateMutexW(nullptr, FALSE, INSTANCE_MUTEX));
   if (!mutex.valid()) return start_up_failed(CANNOT_INITIALIZE_SESSION);
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -163,7 +169,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   if (!stop_thread) return start_up_failed(stop_thread.error());
 
   DesktopExecutor executor_services;
-  ExecutorHandle executor = executor_services.start(ui.palette, *folder);
+  ExecutorHandle executor = executor_services.start(ui.palette.get(), *folder);
   ui.jobs = std::move(executor.jobs);
   ui.statuses = std::move(executor.statuses);
 
@@ -176,10 +182,10 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   (void)ui.jobs.send(ReloadJob{*rulebook});
   reload_rulebook(ui, false);
   if (const auto notify = session_library().register_notification) {
-    notify(ui.palette, NOTIFY_FOR_THIS_SESSION);
+    notify(ui.palette.get(), NOTIFY_FOR_THIS_SESSION);
   }
-  SetTimer(ui.palette, TIMER_RELOAD, TIMER_RELOAD_MS, nullptr);
-  SetTimer(ui.palette, TIMER_PRUNE, TIMER_PRUNE_MS, nullptr);
+  SetTimer(ui.palette.get(), TIMER_RELOAD, TIMER_RELOAD_MS, nullptr);
+  SetTimer(ui.palette.get(), TIMER_PRUNE, TIMER_PRUNE_MS, nullptr);
 
   if (has_tray_switch(arguments)) {
     if (!ui.state.notice.empty()) show_status(ui, ui.state.notice, true);

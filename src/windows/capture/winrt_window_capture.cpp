@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/unique_resource.h"
 #include "windows/capture/d3d_device.h"
 #include "windows/capture/winrt_capture.h"
 #include "windows/com_ptr.h"
@@ -18,28 +19,26 @@ std::unexpected<CaptureError> failure(HRESULT hr) {
   return std::unexpected(CaptureError{static_cast<std::int32_t>(hr)});
 }
 
-// The one owner of a Windows Runtime string.
-class HString {
- public:
-  explicit HString(std::wstring_view text) noexcept {
-    if (FAILED(WindowsCreateString(text.data(), static_cast<UINT32>(text.size()), &h_)))
-      h_ = nullptr;
-  }
-  HString(const HString&) = delete;
-  HString& operator=(const HString&) = delete;
-  ~HString() {
-    if (h_ != nullptr) WindowsDeleteString(h_);
-  }
-  [[nodiscard]] HSTRING get() const noexcept { return h_; }
-
- private:
-  HSTRING h_ = nullptr;
+// A Windows Runtime string, deleted when dropped.
+struct HStringTraits {
+  using Value = HSTRING;
+  static HSTRING invalid() noexcept { return nullptr; }
+  static void close(HSTRING h) noexcept { WindowsDeleteString(h); }
 };
+using UniqueHString = UniqueResource<HStringTraits>;
+
+// None when the string cannot be made.
+[[nodiscard]] UniqueHString make_hstring(std::wstring_view text) noexcept {
+  UniqueHString h;
+  if (FAILED(WindowsCreateString(text.data(), static_cast<UINT32>(text.size()), h.put())))
+    h.reset();
+  return h;
+}
 
 template <class Factory>
 HRESULT activation_factory(std::wstring_view class_name, ComPtr<Factory>& factory) noexcept {
-  const HString name(class_name);
-  if (name.get() == nullptr) return E_OUTOFMEMORY;
+  const UniqueHString name = make_hstring(class_name);
+  if (!name) return E_OUTOFMEMORY;
   return RoGetActivationFactory(name.get(), Factory::iid, factory.put_void());
 }
 

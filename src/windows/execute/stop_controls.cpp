@@ -10,7 +10,7 @@
 
 #include "execute/stop/stop_flags.h"
 #include "execute/stop/stop_hooks.h"
-#include "windows/execute/unique_hook.h"
+#include "windows/unique_handle.h"
 
 namespace pm::win {
 

@@ -7,7 +7,6 @@
 
 #include "base/wide.h"
 #include "policy/chords.h"
-#include "windows/execute/unique_desktop.h"
 #include "windows/unique_handle.h"
 
 namespace pm::win {

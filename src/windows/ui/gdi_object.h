@@ -4,36 +4,19 @@
 // an object is never deleted while a device context still holds it.
 #include "windows/win32.h"
 
-#include <utility>
+#include "base/unique_resource.h"
 
 namespace pm::win {
 
 template <class T>
-class GdiObject {
- public:
-  GdiObject() noexcept = default;
-  explicit GdiObject(T object) noexcept : object_(object) {}
-  GdiObject(GdiObject&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.object_, nullptr));
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  ~GdiObject() { reset(); }
-
-  [[nodiscard]] T get() const noexcept { return object_; }
-  explicit operator bool() const noexcept { return object_ != nullptr; }
-  // For a call that takes the object over when it succeeds (SetWindowRgn).
-  [[nodiscard]] T release() noexcept { return std::exchange(object_, nullptr); }
-  void reset(T object = nullptr) noexcept {
-    if (object_ != nullptr) DeleteObject(object_);
-    object_ = object;
-  }
-
- private:
-  T object_ = nullptr;
+struct GdiObjectTraits {
+  using Value = T;
+  static T invalid() noexcept { return nullptr; }
+  static void close(T object) noexcept { DeleteObject(object); }
 };
+// release() is for a call that takes the object over when it succeeds (SetWindowRgn).
+template <class T>
+using GdiObject = UniqueResource<GdiObjectTraits<T>>;
 
 using Brush = GdiObject<HBRUSH>;
 using Pen = GdiObject<HPEN>;

@@ -28,7 +28,7 @@ void dispatch(UiSession& ui, ShellPort& shell, TriggerKind trigger, std::size_t 
 [[nodiscard]] bool palette_key(UiSession& ui, ShellPort& shell, const MSG& msg,
                                Clock::TimePoint at) {
   const bool active =
-      palette_visible(ui) && ui.desktop->foreground_window() == handle_value(ui.palette);
+      palette_visible(ui) && ui.desktop->foreground_window() == handle_value(ui.palette.get());
   const int selection = static_cast<int>(SendMessageW(ui.list_box, LB_GETCURSEL, 0, 0));
   const PaletteKeyResponse response = palette_key_response(PaletteKey{
       .virtual_key = static_cast<std::uint32_t>(msg.wParam),
@@ -78,11 +78,11 @@ void display_event(UiSession& ui, const MSG& msg) {
       break;
     case DisplayEventAction::ClosePaletteAndHideStatus:
       close_palette(ui, false);
-      ShowWindow(ui.status_window, SW_HIDE);
+      ShowWindow(ui.status_window.get(), SW_HIDE);
       break;
     case DisplayEventAction::PlacePaletteAgainIfVisible:
       if (palette_visible(ui)) {
-        place_palette(ui, ui.palette);
+        place_palette(ui, ui.palette.get());
         refresh_palette(ui);
       }
       break;
@@ -98,8 +98,8 @@ void timer(UiSession& ui, const MSG& msg) {
       refresh_tray_if_stale(ui);
       break;
     case TimerAction::HideStatus:
-      KillTimer(ui.palette, TIMER_STATUS);
-      ShowWindow(ui.status_window, SW_HIDE);
+      KillTimer(ui.palette.get(), TIMER_STATUS);
+      ShowWindow(ui.status_window.get(), SW_HIDE);
       break;
     case TimerAction::CleanHistory:
       // An executor that has ended prunes nothing; there is nobody to tell.
@@ -165,8 +165,9 @@ void timer(UiSession& ui, const MSG& msg) {
       show_options_menu(ui);
       return true;
     case WM_PALETTE_DEACTIVATE:
-      switch (deactivate_response(msg.wParam, palette_visible(ui),
-                                  ui.desktop->foreground_window() == handle_value(ui.palette))) {
+      switch (
+          deactivate_response(msg.wParam, palette_visible(ui),
+                              ui.desktop->foreground_window() == handle_value(ui.palette.get()))) {
         case DeactivateAction::CloseRestoring:
           close_palette(ui, true);
           break;
@@ -192,7 +193,7 @@ void handle(UiSession& ui, ShellPort& shell, const MSG& msg) {
   // The zero point of every timing in the journal: before any handling of the message.
   const Clock::TimePoint at = ui.clock->now();
   if (msg.message == WM_KEYDOWN && palette_key(ui, shell, msg, at)) return;
-  if (msg.hwnd != ui.palette || !palette_message(ui, shell, msg, at)) pass_on(msg);
+  if (msg.hwnd != ui.palette.get() || !palette_message(ui, shell, msg, at)) pass_on(msg);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexc
 }
 
 bool palette_visible(const UiSession& ui) noexcept {
-  return ui.palette != nullptr && IsWindowVisible(ui.palette) != FALSE;
+  return ui.palette.get() != nullptr && IsWindowVisible(ui.palette.get()) != FALSE;
 }
 
 std::string palette_edit_text(const UiSession& ui) {
@@ -162,14 +162,15 @@ void toggle_palette(UiSession& ui) {
   place_palette(ui, window_of(foreground));
   SetWindowTextW(ui.edit_box, L"");
   refresh_palette(ui);
-  ShowWindow(ui.status_window, SW_HIDE);
-  ShowWindow(ui.palette, SW_SHOW);
-  SetForegroundWindow(ui.palette);
+  ShowWindow(ui.status_window.get(), SW_HIDE);
+  ShowWindow(ui.palette.get(), SW_SHOW);
+  SetForegroundWindow(ui.palette.get());
   SetFocus(ui.edit_box);
 }
 
 void close_palette(UiSession& ui, bool restore) {
-  if (restore && ui.state.target && ui.desktop->foreground_window() == handle_value(ui.palette)) {
+  if (restore && ui.state.target &&
+      ui.desktop->foreground_window() == handle_value(ui.palette.get())) {
     const TargetWindow& held = *ui.state.target;
     const auto now = capture_target(*ui.desktop, held.hwnd, ui.state.rulebook->compiled.exclusions);
     if (now && now->hwnd == held.hwnd && now->pid == held.pid &&
@@ -178,7 +179,7 @@ void close_palette(UiSession& ui, bool restore) {
       SetForegroundWindow(window_of(held.hwnd));
     }
   }
-  ShowWindow(ui.palette, SW_HIDE);
+  ShowWindow(ui.palette.get(), SW_HIDE);
   ui.state.target.reset();
   ui.state.query.clear();
   SetWindowTextW(ui.edit_box, L"");
@@ -208,15 +209,15 @@ void refresh_palette(UiSession& ui) {
 
   const std::uint32_t d = view.palette_dpi;
   const Size size = palette_size(view.rows.size(), d);
-  if (size.height != client_height(ui.palette)) {
-    SetWindowPos(ui.palette, nullptr, 0, 0, size.width, size.height,
+  if (size.height != client_height(ui.palette.get())) {
+    SetWindowPos(ui.palette.get(), nullptr, 0, 0, size.width, size.height,
                  SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
-    round_corners(ui.palette, size, d);
+    round_corners(ui.palette.get(), size, d);
   }
   move_child(ui.list_box, palette_list_rect(view.rows.size(), d), false);
   SendMessageW(ui.list_box, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(ui.list_box, nullptr, TRUE);
-  InvalidateRect(ui.palette, nullptr, FALSE);
+  InvalidateRect(ui.palette.get(), nullptr, FALSE);
 }
 
 void place_palette(UiSession& ui, HWND anchor) {
@@ -225,8 +226,9 @@ void place_palette(UiSession& ui, HWND anchor) {
   view_state().palette_dpi = d;
   const Rect r = palette_window_rect(monitor.work, d);
   const Size size{r.right - r.left, r.bottom - r.top};
-  SetWindowPos(ui.palette, HWND_TOPMOST, r.left, r.top, size.width, size.height, SWP_NOACTIVATE);
-  round_corners(ui.palette, size, d);
+  SetWindowPos(ui.palette.get(), HWND_TOPMOST, r.left, r.top, size.width, size.height,
+               SWP_NOACTIVATE);
+  round_corners(ui.palette.get(), size, d);
   move_child(ui.edit_box, palette_edit_rect(d), true);
   move_child(ui.list_box, palette_list_rect(PALETTE_MAX_ROWS, d), true);
 
@@ -236,8 +238,7 @@ void place_palette(UiSession& ui, HWND anchor) {
                            CLEARTYPE_QUALITY, 0, face.c_str());
   SendMessageW(ui.edit_box, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   // Only once the edit box holds the new font may the one it held go.
-  if (ui.font != nullptr) DeleteObject(ui.font);
-  ui.font = font;
+  ui.font.reset(font);
   SendMessageW(ui.list_box, LB_SETITEMHEIGHT, 0,
                static_cast<LPARAM>(scaled(PALETTE_ROW_HEIGHT, d)));
 }

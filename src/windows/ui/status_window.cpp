@@ -30,7 +30,7 @@ LRESULT CALLBACK status_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexce
 
 void show_status(UiSession& ui, std::string_view text, bool urgent) {
   const std::wstring wide = to_wide(text);
-  SetWindowTextW(ui.status_window, wide.c_str());
+  SetWindowTextW(ui.status_window.get(), wide.c_str());
   const WindowMonitor monitor = window_monitor(GetForegroundWindow());
   ViewState& view = view_state();
   view.status_text = std::string(text);
@@ -39,12 +39,12 @@ void show_status(UiSession& ui, std::string_view text, bool urgent) {
   const Rect r = status_window_rect(monitor.work, monitor.dpi);
   const std::int32_t w = r.right - r.left;
   const std::int32_t h = r.bottom - r.top;
-  SetWindowPos(ui.status_window, HWND_TOPMOST, r.left, r.top, w, h, SWP_NOACTIVATE);
-  round_window_corners(ui.status_window, w, h, status_corner(monitor.dpi));
-  ShowWindow(ui.status_window, SW_SHOWNOACTIVATE);
-  InvalidateRect(ui.status_window, nullptr, FALSE);
+  SetWindowPos(ui.status_window.get(), HWND_TOPMOST, r.left, r.top, w, h, SWP_NOACTIVATE);
+  round_window_corners(ui.status_window.get(), w, h, status_corner(monitor.dpi));
+  ShowWindow(ui.status_window.get(), SW_SHOWNOACTIVATE);
+  InvalidateRect(ui.status_window.get(), nullptr, FALSE);
   // Set again, a pending timer is replaced: each message stays its own full time.
-  SetTimer(ui.palette, TIMER_STATUS, status_display_ms(urgent), nullptr);
+  SetTimer(ui.palette.get(), TIMER_STATUS, status_display_ms(urgent), nullptr);
 }
 
 }  // namespace pm::win

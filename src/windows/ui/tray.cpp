@@ -1,9 +1,7 @@
 #include "windows/ui/tray.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "base/wide.h"
 #include "shell/messages.h"
@@ -13,17 +11,13 @@
 #include "shell/ui_state.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/win32_shell.h"
+#include "windows/unique_handle.h"
 
 namespace pm::win {
 namespace {
 
 // The full current structure, the size the shell expects from a program of this age.
 static_assert(sizeof(NOTIFYICONDATAW) == 976);
-
-struct MenuDestroyer {
-  void operator()(HMENU menu) const noexcept { DestroyMenu(menu); }
-};
-using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
 
 [[nodiscard]] UniqueMenu build_menu(const UiSession& ui, std::string_view palette_label) {
   UniqueMenu menu(CreatePopupMenu());
@@ -49,7 +43,7 @@ using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
 bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip) {
   NOTIFYICONDATAW data{};
   data.cbSize = sizeof data;
-  data.hWnd = ui.palette;
+  data.hWnd = ui.palette.get();
   data.uID = static_cast<UINT>(TRAY_ICON_ID);
   data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data.uCallbackMessage = WM_TRAY_NOTIFY;
@@ -80,16 +74,16 @@ void show_options_menu(UiSession& ui) {
   const HWND foreground = GetForegroundWindow();
   const bool palette_was_visible = palette_visible(ui);
   // The menu closes when its owner loses the foreground, so the owner must hold it first.
-  SetForegroundWindow(ui.palette);
+  SetForegroundWindow(ui.palette.get());
   const auto chosen = static_cast<std::uint32_t>(
       TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0,
-                     ui.palette, nullptr));
+                     ui.palette.get(), nullptr));
   // Lets the system finish with the menu before the window does anything else.
-  PostMessageW(ui.palette, WM_NULL, 0, 0);
+  PostMessageW(ui.palette.get(), WM_NULL, 0, 0);
   menu.reset();
 
   switch (menu_return(chosen, palette_was_visible, foreground != nullptr,
-                      GetForegroundWindow() == ui.palette)) {
+                      GetForegroundWindow() == ui.palette.get())) {
     case MenuReturn::FocusPalette:
       SetFocus(ui.edit_box);
       return;

@@ -14,6 +14,8 @@
 #include "execute/status_message.h"
 #include "execute/stop/stop_flags.h"
 #include "shell/ui_state.h"
+#include "windows/ui/gdi_object.h"
+#include "windows/unique_handle.h"
 
 namespace pm::win {
 
@@ -22,13 +24,29 @@ inline constexpr wchar_t STATUS_CLASS[] = L"Pellmoran.Status.1";
 inline constexpr int APP_ICON_ID = 101;
 
 struct UiSession {
+  UiSession() = default;
+  UiSession(const UiSession&) = delete;
+  UiSession& operator=(const UiSession&) = delete;
+  ~UiSession() { close_windows(); }
+
+  // The windows first, then the font: the edit box holds it until the box is destroyed.
+  void close_windows() noexcept {
+    status_window.reset();
+    palette.reset();
+    edit_box = nullptr;
+    list_box = nullptr;
+    font.reset();
+  }
+
   UiState state;
-  HWND palette = nullptr;
+  // Shared, as LoadIconW gives it: the system owns it, and destroying it is not ours to do.
+  HICON icon = nullptr;
+  Font font;  // the edit box's
+  UniqueWindow palette;
+  // Children of the palette, destroyed with it.
   HWND edit_box = nullptr;
   HWND list_box = nullptr;
-  HWND status_window = nullptr;
-  HICON icon = nullptr;
-  HFONT font = nullptr;
+  UniqueWindow status_window;
   UINT taskbar_created = 0;
   ChannelSender<Job> jobs;
   ChannelReceiver<StatusMessage> statuses;

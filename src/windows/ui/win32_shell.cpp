@@ -11,10 +11,10 @@
 namespace pm::win {
 
 bool Win32Shell::register_hotkey(std::int32_t id, std::uint32_t modifiers, std::uint32_t key) {
-  return RegisterHotKey(ui_.palette, id, modifiers, key) != FALSE;
+  return RegisterHotKey(ui_.palette.get(), id, modifiers, key) != FALSE;
 }
 
-void Win32Shell::unregister_hotkey(std::int32_t id) { UnregisterHotKey(ui_.palette, id); }
+void Win32Shell::unregister_hotkey(std::int32_t id) { UnregisterHotKey(ui_.palette.get(), id); }
 
 int Win32Shell::show_message(std::string_view text, std::uint32_t flags) {
   return win::show_message(text, flags);
@@ -26,7 +26,7 @@ void Win32Shell::show_status(std::string_view text, bool urgent) {
 
 bool Win32Shell::send_job(Job job) { return ui_.jobs.send(std::move(job)); }
 
-WindowHandle Win32Shell::palette_window() const { return handle_value(ui_.palette); }
+WindowHandle Win32Shell::palette_window() const { return handle_value(ui_.palette.get()); }
 
 bool Win32Shell::palette_visible() const { return win::palette_visible(ui_); }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "base/unique_resource.h"
 #include "base/wide.h"
 #include "windows/com_apartment.h"
 #include "windows/com_ptr.h"
@@ -20,26 +21,18 @@ namespace {
 }
 
 // A BSTR handed out by a property read, freed when dropped.
-class UniqueBstr {
- public:
-  UniqueBstr() noexcept = default;
-  UniqueBstr(const UniqueBstr&) = delete;
-  UniqueBstr& operator=(const UniqueBstr&) = delete;
-  ~UniqueBstr() { SysFreeString(b_); }
-  [[nodiscard]] BSTR* put() noexcept {
-    SysFreeString(b_);
-    b_ = nullptr;
-    return &b_;
-  }
-  // UTF-8; a null text is empty. The length is the string's own, so embedded NULs survive.
-  [[nodiscard]] std::string utf8() const {
-    if (b_ == nullptr) return {};
-    return string_from_wide(std::wstring_view(b_, SysStringLen(b_)));
-  }
-
- private:
-  BSTR b_ = nullptr;
+struct BstrTraits {
+  using Value = BSTR;
+  static BSTR invalid() noexcept { return nullptr; }
+  static void close(BSTR b) noexcept { SysFreeString(b); }
 };
+using UniqueBstr = UniqueResource<BstrTraits>;
+
+// UTF-8; a null text is empty. The length is the string's own, so embedded NULs survive.
+[[nodiscard]] std::string utf8(const UniqueBstr& text) {
+  if (!text) return {};
+  return string_from_wide(std::wstring_view(text.get(), SysStringLen(text.get())));
+}
 
 [[nodiscard]] AutomationResult<bool> read_bool(
     IUIAutomationElement* e, HRESULT (STDMETHODCALLTYPE IUIAutomationElement::*get)(BOOL*),
@@ -54,7 +47,7 @@ class UniqueBstr {
     std::string_view what) {
   UniqueBstr text;
   if (const HRESULT hr = (e->*get)(text.put()); FAILED(hr)) return fail(what, hr);
-  return text.utf8();
+  return utf8(text);
 }
 
 // The element's pattern of interface P; none when the element reports that it has none.

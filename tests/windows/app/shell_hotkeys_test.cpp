@@ -48,14 +48,15 @@ class ShellHotkeys : public ::testing::Test {
   void SetUp() override {
     static const ATOM atom = register_window_class(PALETTE_CLASS, palette_proc, nullptr);
     ASSERT_NE(atom, 0);
-    ui.palette = create_window(PALETTE_CLASS, "Pellmoran", WS_EX_TOOLWINDOW, WS_POPUP, nullptr, 0);
-    ASSERT_NE(ui.palette, nullptr);
+    ui.palette.reset(
+        create_window(PALETTE_CLASS, "Pellmoran", WS_EX_TOOLWINDOW, WS_POPUP, nullptr, 0));
+    ASSERT_NE(ui.palette.get(), nullptr);
     ASSERT_TRUE(RegisterHotKey(other.hwnd, 1, CTRL, VK_SPACE)) << GetLastError();
   }
   void TearDown() override {
     for (const std::int32_t id : ui.state.hotkey_ids) shell.unregister_hotkey(id);
     UnregisterHotKey(other.hwnd, 1);
-    DestroyWindow(ui.palette);
+    ui.palette.reset();
   }
 
   Window other;

@@ -25,23 +25,22 @@ class StatusWindow : public ::testing::Test {
   void SetUp() override {
     static const ATOM atom = register_window_class(STATUS_CLASS, status_proc, nullptr);
     ASSERT_NE(atom, 0);
-    ui.palette = create_window(L"STATIC", "timer owner", 0, WS_POPUP, nullptr, 0);
-    ui.status_window =
-        create_window(STATUS_CLASS, "Pellmoran status", STATUS_EX_STYLE, WS_POPUP, nullptr, 0);
-    ASSERT_NE(ui.palette, nullptr);
-    ASSERT_NE(ui.status_window, nullptr);
-    SetLayeredWindowAttributes(ui.status_window, 0, 250, LWA_ALPHA);
+    ui.palette.reset(create_window(L"STATIC", "timer owner", 0, WS_POPUP, nullptr, 0));
+    ui.status_window.reset(
+        create_window(STATUS_CLASS, "Pellmoran status", STATUS_EX_STYLE, WS_POPUP, nullptr, 0));
+    ASSERT_NE(ui.palette.get(), nullptr);
+    ASSERT_NE(ui.status_window.get(), nullptr);
+    SetLayeredWindowAttributes(ui.status_window.get(), 0, 250, LWA_ALPHA);
   }
   void TearDown() override {
-    KillTimer(ui.palette, TIMER_STATUS);
-    DestroyWindow(ui.status_window);
-    DestroyWindow(ui.palette);
+    KillTimer(ui.palette.get(), TIMER_STATUS);
+    ui.close_windows();
     view_state() = ViewState{};
   }
 
   [[nodiscard]] std::wstring text() const {
     wchar_t buffer[256] = {};
-    GetWindowTextW(ui.status_window, buffer, 256);
+    GetWindowTextW(ui.status_window.get(), buffer, 256);
     return buffer;
   }
 
@@ -49,11 +48,12 @@ class StatusWindow : public ::testing::Test {
 };
 
 TEST_F(StatusWindow, NeverTakesAClickOrTheActivation) {
-  EXPECT_EQ(SendMessageW(ui.status_window, WM_NCHITTEST, 0, MAKELPARAM(10, 10)), HTTRANSPARENT);
-  EXPECT_EQ(SendMessageW(ui.status_window, WM_MOUSEACTIVATE,
-                         reinterpret_cast<WPARAM>(ui.status_window), MAKELPARAM(HTCLIENT, 0)),
+  EXPECT_EQ(SendMessageW(ui.status_window.get(), WM_NCHITTEST, 0, MAKELPARAM(10, 10)),
+            HTTRANSPARENT);
+  EXPECT_EQ(SendMessageW(ui.status_window.get(), WM_MOUSEACTIVATE,
+                         reinterpret_cast<WPARAM>(ui.status_window.get()), MAKELPARAM(HTCLIENT, 0)),
             MA_NOACTIVATE);
-  EXPECT_EQ(SendMessageW(ui.status_window, WM_ERASEBKGND, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(ui.status_window.get(), WM_ERASEBKGND, 0, 0), 1);
 }
 
 TEST_F(StatusWindow, EachMessageReplacesTheOneBeforeAtTheBottomOfTheWorkArea) {
@@ -74,16 +74,16 @@ TEST_F(StatusWindow, EachMessageReplacesTheOneBeforeAtTheBottomOfTheWorkArea) {
   EXPECT_FALSE(view_state().status_urgent);
   EXPECT_EQ(view_state().status_dpi, 96U);
 
-  EXPECT_TRUE(IsWindowVisible(ui.status_window));
-  EXPECT_NE(GetForegroundWindow(), ui.status_window);
+  EXPECT_TRUE(IsWindowVisible(ui.status_window.get()));
+  EXPECT_NE(GetForegroundWindow(), ui.status_window.get());
   RECT r{};
-  GetWindowRect(ui.status_window, &r);
+  GetWindowRect(ui.status_window.get(), &r);
   EXPECT_EQ(r.left, expected.left);
   EXPECT_EQ(r.top, expected.top);
   EXPECT_EQ(r.right, expected.right);
   EXPECT_EQ(r.bottom, expected.bottom);
   HRGN region = CreateRectRgn(0, 0, 0, 0);
-  ASSERT_NE(GetWindowRgn(ui.status_window, region), ERROR);
+  ASSERT_NE(GetWindowRgn(ui.status_window.get(), region), ERROR);
   EXPECT_FALSE(PtInRegion(region, 0, 0));
   EXPECT_TRUE(PtInRegion(region, 248, 0));
   EXPECT_TRUE(PtInRegion(region, 0, 26));
