@@ -48,13 +48,15 @@ class ShellPort {
   [[nodiscard]] virtual std::string palette_text() const = 0;
   // The list box's current selection; negative for none.
   [[nodiscard]] virtual int palette_selection() const = 0;
-  // The palette's own reactions: its rows rebuilt from the typed text (`row_rules` and `query`
-  // follow, and the selection is cleared), and closing it, with or without handing the
-  // foreground back to the target.
+  // The palette's rows rebuilt from the typed text (`row_rules` and `query` follow, and the
+  // selection is cleared).
   virtual void refresh_palette(UiState& ui) = 0;
-  virtual void close_palette(UiState& ui, bool restore) = 0;
-  // Opens the palette over the foreground window, or closes it when it is visible.
-  virtual void toggle_palette(UiState& ui) = 0;
+  // Shows the palette on the monitor of `anchor`, its text emptied and its rows refreshed, in
+  // the foreground with the focus in its edit box; the status overlay is hidden.
+  virtual void open_palette(WindowHandle anchor) = 0;
+  // Hides the palette, first giving the foreground to `give_back` unless it is 0, and empties
+  // its text and the edit box's undo.
+  virtual void hide_palette(WindowHandle give_back) = 0;
 
   // The tray icon's tip made to show the paused state and the palette shortcut now in force.
   virtual void update_tray(UiState& ui) = 0;

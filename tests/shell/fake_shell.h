@@ -3,8 +3,8 @@
 // refused while another program or any of our own ids holds it), message boxes answered from
 // a list, status messages and every call recorded, the profile's files kept in memory with
 // a failure scripted per path and operation, jobs kept in the order sent (or refused, as by an
-// executor that has ended), a palette whose text, rows and selection a test sets, and the
-// tray, Notepad and the monitors recorded.
+// executor that has ended), a palette whose text, rows and selection a test sets and whose
+// openings and hidings are recorded, and the tray, Notepad and the monitors recorded.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -88,9 +88,10 @@ class FakeShell final : public ShellPort {
     return std::vector<std::size_t>{};
   };
   std::size_t refreshes = 0;
-  std::vector<bool> closes;                // the restore flag of each close
-  std::function<void()> on_close = [] {};  // what closing does to the desktop's foreground
-  std::size_t toggles = 0;
+  // The anchor of each opening, and the window each hiding handed the foreground to (0: none).
+  std::vector<WindowHandle> openings;
+  std::vector<WindowHandle> hidings;
+  std::function<void()> on_close = [] {};  // what hiding does to the desktop's foreground
 
   // The palette label of each tray update, as the tip would show it.
   std::vector<std::string> tray_labels;
@@ -147,14 +148,17 @@ class FakeShell final : public ShellPort {
     ui.row_rules = rows_for(text);
     selection = -1;
   }
-  void close_palette(UiState&, bool restore) override {
-    closes.push_back(restore);
-    visible = false;
-    on_close();
+  void open_palette(WindowHandle anchor) override {
+    openings.push_back(anchor);
+    visible = true;
+    text.clear();
+    selection = -1;
   }
-  void toggle_palette(UiState&) override {
-    ++toggles;
-    visible = !visible;
+  void hide_palette(WindowHandle give_back) override {
+    hidings.push_back(give_back);
+    visible = false;
+    text.clear();
+    on_close();
   }
 
   void update_tray(UiState& ui) override { tray_labels.push_back(palette_shortcut_label(ui)); }

@@ -9,6 +9,7 @@
 #include "execute/target/target_window.h"
 #include "rules/router.h"
 #include "shell/dispatch/dispatch_checks.h"
+#include "shell/palette/palette_toggle.h"
 
 namespace pm {
 namespace {
@@ -66,7 +67,7 @@ void refuse(const DispatchPorts& ports, std::string_view text) {
 [[nodiscard]] bool hand_foreground_back(UiState& ui, const DispatchPorts& ports,
                                         TriggerKind trigger, WindowHandle target) {
   if (trigger == TriggerKind::Shortcut) return ports.desktop.foreground_window() == target;
-  ports.shell.close_palette(ui, true);
+  close_palette(ui, ports.shell, ports.desktop, true);
   const WindowHandle now = ports.desktop.foreground_window();
   return now == target || now == 0 || now == ports.shell.palette_window();
 }

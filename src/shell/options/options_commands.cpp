@@ -8,6 +8,7 @@
 #include "execute/run/begin_command.h"
 #include "shell/dispatch/dispatch_checks.h"
 #include "shell/options/options_menu.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/profile.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/rulebook_reload.h"
@@ -95,7 +96,7 @@ void run_options_command(UiState& ui, const OptionsPorts& ports, std::uint32_t c
   ShellPort& shell = ports.shell;
   switch (command) {
     case CMD_OPEN_PALETTE:
-      shell.toggle_palette(ui);
+      toggle_palette(ui, shell, ports.desktop, ports.flags);
       break;
     case CMD_PAUSE_RESUME:
       toggle_pause(ui, ports);

@@ -15,6 +15,7 @@
 #include "execute/stop/stop_flags.h"
 #include "shell/command_line.h"
 #include "shell/messages.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/profile.h"
 #include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
@@ -184,7 +185,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   if (has_tray_switch(arguments)) {
     if (!ui.state.notice.empty()) show_status(ui, ui.state.notice, true);
   } else {
-    toggle_palette(ui);
+    toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
   }
 
   pump_messages(ui, shell);

@@ -6,6 +6,7 @@
 #include "shell/loop/message_routing.h"
 #include "shell/messages.h"
 #include "shell/palette/palette_keys.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/status/status_drain.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/reload.h"
@@ -57,7 +58,7 @@ void dispatch(UiSession& ui, ShellPort& shell, TriggerKind trigger, std::size_t 
       dispatch(ui, shell, TriggerKind::Palette, 0, at);
       break;
     case PaletteKeyAction::Close:
-      close_palette(ui, true);
+      close_palette(ui.state, shell, *ui.desktop, true);
       break;
     case PaletteKeyAction::Select:
       SendMessageW(ui.list_box, LB_SETCURSEL, static_cast<WPARAM>(response.row), 0);
@@ -70,14 +71,14 @@ void refresh_tray_if_stale(UiSession& ui) {
   if (tray_out_of_date(ui.state, *ui.flags)) update_tray(ui, false);
 }
 
-void display_event(UiSession& ui, const MSG& msg) {
+void display_event(UiSession& ui, ShellPort& shell, const MSG& msg) {
   switch (on_display_event(*ui.flags, static_cast<std::uint32_t>(msg.wParam),
                            static_cast<std::uint64_t>(msg.lParam))) {
     case DisplayEventAction::ClosePalette:
-      close_palette(ui, false);
+      close_palette(ui.state, shell, *ui.desktop, false);
       break;
     case DisplayEventAction::ClosePaletteAndHideStatus:
-      close_palette(ui, false);
+      close_palette(ui.state, shell, *ui.desktop, false);
       ShowWindow(ui.status_window, SW_HIDE);
       break;
     case DisplayEventAction::PlacePaletteAgainIfVisible:
@@ -122,7 +123,7 @@ void timer(UiSession& ui, const MSG& msg) {
                           pressed_combo(static_cast<std::uint64_t>(msg.lParam)),
                           ui.state.hotkey_ids, ui.state.rulebook->compiled);
       if (response.action == HotkeyAction::TogglePalette) {
-        toggle_palette(ui);
+        toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
       } else if (response.action == HotkeyAction::RunRule) {
         dispatch(ui, shell, TriggerKind::Shortcut, response.rule, at);
       } else {
@@ -136,14 +137,14 @@ void timer(UiSession& ui, const MSG& msg) {
           show_options_menu(ui);
           break;
         case TrayAction::TogglePalette:
-          toggle_palette(ui);
+          toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
           break;
         case TrayAction::Nothing:
           break;
       }
       return true;
     case WM_SHOW_PALETTE:
-      if (!palette_visible(ui)) toggle_palette(ui);
+      if (!palette_visible(ui)) toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
       return true;
     case WM_EXECUTOR_STATUS:
       drain_statuses(ui.statuses, *ui.clock, shell);
@@ -168,17 +169,17 @@ void timer(UiSession& ui, const MSG& msg) {
       switch (deactivate_response(msg.wParam, palette_visible(ui),
                                   ui.desktop->foreground_window() == handle_value(ui.palette))) {
         case DeactivateAction::CloseRestoring:
-          close_palette(ui, true);
+          close_palette(ui.state, shell, *ui.desktop, true);
           break;
         case DeactivateAction::CloseWithoutRestoring:
-          close_palette(ui, false);
+          close_palette(ui.state, shell, *ui.desktop, false);
           break;
         case DeactivateAction::Nothing:
           break;
       }
       return true;
     case WM_DISPLAY_EVENT:
-      display_event(ui, msg);
+      display_event(ui, shell, msg);
       return true;
     case WM_TIMER:
       timer(ui, msg);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "base/wide.h"
-#include "execute/target/target_window.h"
 #include "shell/messages.h"
 #include "shell/palette/palette_layout.h"
 #include "shell/palette/palette_view.h"
@@ -20,7 +19,6 @@
 namespace pm::win {
 namespace {
 
-inline constexpr std::string_view COMMAND_IS_RUNNING = "A command is running. Esc to stop";
 inline constexpr std::size_t EDIT_READ_UNITS = 162;
 
 void post_to(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
@@ -142,24 +140,8 @@ std::string palette_edit_text(const UiSession& ui) {
   return text_of_buffer(text);
 }
 
-void toggle_palette(UiSession& ui) {
-  if (palette_visible(ui)) {
-    close_palette(ui, true);
-    return;
-  }
-  if (ui.flags->command_running.is_set()) {
-    show_status(ui, COMMAND_IS_RUNNING, false);
-    return;
-  }
-  const WindowHandle foreground = ui.desktop->foreground_window();
-  auto target = capture_target(*ui.desktop, foreground, ui.state.rulebook->compiled.exclusions);
-  // The previous target is dropped; a refusal leaves the palette in preview.
-  if (target) {
-    ui.state.target.emplace(std::move(*target));
-  } else {
-    ui.state.target.reset();
-  }
-  place_palette(ui, window_of(foreground));
+void show_palette(UiSession& ui, HWND anchor) {
+  place_palette(ui, anchor);
   SetWindowTextW(ui.edit_box, L"");
   refresh_palette(ui);
   ShowWindow(ui.status_window, SW_HIDE);
@@ -168,19 +150,9 @@ void toggle_palette(UiSession& ui) {
   SetFocus(ui.edit_box);
 }
 
-void close_palette(UiSession& ui, bool restore) {
-  if (restore && ui.state.target && ui.desktop->foreground_window() == handle_value(ui.palette)) {
-    const TargetWindow& held = *ui.state.target;
-    const auto now = capture_target(*ui.desktop, held.hwnd, ui.state.rulebook->compiled.exclusions);
-    if (now && now->hwnd == held.hwnd && now->pid == held.pid &&
-        now->process_created == held.process_created && now->class_name == held.class_name &&
-        now->app == held.app) {
-      SetForegroundWindow(window_of(held.hwnd));
-    }
-  }
+void hide_palette(UiSession& ui, HWND give_back) {
+  if (give_back != nullptr) SetForegroundWindow(give_back);
   ShowWindow(ui.palette, SW_HIDE);
-  ui.state.target.reset();
-  ui.state.query.clear();
   SetWindowTextW(ui.edit_box, L"");
   SendMessageW(ui.edit_box, EM_EMPTYUNDOBUFFER, 0, 0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The palette: its window procedure, which draws and otherwise only forwards what the message
-// loop acts on, and opening, closing, refreshing and placing it on the monitor of the window it
+// loop acts on, and showing, hiding, refreshing and placing it on the monitor of the window it
 // opens over.
 #include "windows/win32.h"
 
@@ -26,11 +26,13 @@ LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexc
 
 [[nodiscard]] bool palette_visible(const UiSession& ui) noexcept;
 
-// Opens the palette over the foreground window, which becomes the target, or closes it when it
-// is visible; refused with a status message while a command runs.
-void toggle_palette(UiSession& ui);
-// Hides the palette; with `restore` the unchanged target gets the foreground back first.
-void close_palette(UiSession& ui, bool restore);
+// The window side of opening: placed for `anchor`'s monitor, emptied and refreshed, then shown in
+// front of the hidden status window with the focus in the edit box. What the palette opens over
+// and whether it opens at all are the shell's toggle_palette.
+void show_palette(UiSession& ui, HWND anchor);
+// The window side of closing: `give_back` (unless null) gets the foreground first, then the
+// palette is hidden and its edit box emptied, undo included.
+void hide_palette(UiSession& ui, HWND give_back);
 // Rows, status line and header from the edit text; the list refilled and the palette resized to
 // the rows it shows.
 void refresh_palette(UiSession& ui);

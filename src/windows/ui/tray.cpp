@@ -10,6 +10,7 @@
 #include "shell/options/options_commands.h"
 #include "shell/options/options_menu.h"
 #include "shell/options/tray_tip.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/ui_state.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/win32_shell.h"
@@ -88,13 +89,14 @@ void show_options_menu(UiSession& ui) {
   PostMessageW(ui.palette, WM_NULL, 0, 0);
   menu.reset();
 
+  Win32Shell shell(ui);
   switch (menu_return(chosen, palette_was_visible, foreground != nullptr,
                       GetForegroundWindow() == ui.palette)) {
     case MenuReturn::FocusPalette:
       SetFocus(ui.edit_box);
       return;
     case MenuReturn::ClosePalette:
-      close_palette(ui, true);
+      close_palette(ui.state, shell, *ui.desktop, true);
       break;
     case MenuReturn::RestoreForeground:
       SetForegroundWindow(foreground);
@@ -102,7 +104,6 @@ void show_options_menu(UiSession& ui) {
     case MenuReturn::RunCommand:
       break;
   }
-  Win32Shell shell(ui);
   run_options_command(ui.state, {shell, *ui.desktop, *ui.flags}, chosen, opening);
 }
 

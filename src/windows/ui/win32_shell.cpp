@@ -39,9 +39,11 @@ int Win32Shell::palette_selection() const {
 // The session holds the one UiState, the one these calls are given.
 void Win32Shell::refresh_palette(UiState&) { win::refresh_palette(ui_); }
 
-void Win32Shell::close_palette(UiState&, bool restore) { win::close_palette(ui_, restore); }
+void Win32Shell::open_palette(WindowHandle anchor) { show_palette(ui_, window_of(anchor)); }
 
-void Win32Shell::toggle_palette(UiState&) { win::toggle_palette(ui_); }
+void Win32Shell::hide_palette(WindowHandle give_back) {
+  win::hide_palette(ui_, window_of(give_back));
+}
 
 void Win32Shell::update_tray(UiState&) { win::update_tray(ui_, false); }
 

@@ -22,8 +22,8 @@ class Win32Shell final : public ShellPort {
   [[nodiscard]] std::string palette_text() const override;
   [[nodiscard]] int palette_selection() const override;
   void refresh_palette(UiState& ui) override;
-  void close_palette(UiState& ui, bool restore) override;
-  void toggle_palette(UiState& ui) override;
+  void open_palette(WindowHandle anchor) override;
+  void hide_palette(WindowHandle give_back) override;
   void update_tray(UiState& ui) override;
   [[nodiscard]] bool open_in_notepad(std::string_view path) override;
   [[nodiscard]] MonitorHandle monitor_at(Point at) const override;

@@ -362,14 +362,22 @@ TEST(DispatchRule, TypedBeforeTheEditChangeRefreshesFirstAndRoutesTheText) {
   s.open_palette();
   s.shell.selection = 0;  // a row of the old text, cleared by the refresh
   s.shell.text = "maximize";
+  std::vector<std::string> built_from;
+  s.shell.rows_for = [&built_from](std::string_view typed) {
+    built_from.emplace_back(typed);
+    return std::vector<std::size_t>{};
+  };
   s.dispatch(TriggerKind::Palette);
   EXPECT_EQ(s.shell.refreshes, 1U);
-  EXPECT_EQ(s.ui.query, "maximize");
+  EXPECT_EQ(built_from, std::vector<std::string>{"maximize"});
+  EXPECT_TRUE(s.ui.query.empty()) << "closing the palette empties the query";
   ASSERT_EQ(s.shell.jobs.size(), 1U);
   const auto& run = std::get<RunJob>(s.shell.jobs.front());
   EXPECT_EQ(run.rule_index, 0U);
   EXPECT_EQ(run.text, "maximize");
-  EXPECT_EQ(s.shell.closes, std::vector<bool>{true});
+  // Closed with the foreground handed back to the unchanged target.
+  EXPECT_EQ(s.shell.hidings, std::vector<WindowHandle>{NOTEPAD});
+  EXPECT_FALSE(s.ui.target.has_value());
 }
 
 TEST(DispatchRule, AnUnroutedTextRefreshesAndLeavesThePaletteOpen) {
@@ -378,7 +386,7 @@ TEST(DispatchRule, AnUnroutedTextRefreshesAndLeavesThePaletteOpen) {
   s.shell.text = s.ui.query = "nonsense";
   s.dispatch(TriggerKind::Palette);
   EXPECT_EQ(s.shell.refreshes, 1U);
-  EXPECT_TRUE(s.shell.closes.empty());
+  EXPECT_TRUE(s.shell.hidings.empty());
   EXPECT_TRUE(s.shell.visible);
   EXPECT_TRUE(s.shell.statuses.empty());
   EXPECT_FALSE(s.flags.command_running.is_set());

@@ -272,7 +272,9 @@ TEST_F(Options, BoxesAndExit) {
   choose(0);  // dismissed
   EXPECT_FALSE(ui.exit);
   choose(CMD_OPEN_PALETTE);
-  EXPECT_EQ(shell.toggles, 1U);
+  EXPECT_EQ(shell.openings, std::vector<WindowHandle>{NOTEPAD});
+  ASSERT_TRUE(ui.target.has_value());
+  EXPECT_EQ(ui.target->hwnd, NOTEPAD);
   choose(CMD_EXIT);
   EXPECT_TRUE(ui.exit);
   EXPECT_TRUE(shell.jobs.empty());
