@@ -12,6 +12,7 @@
 #include "base/file.h"
 #include "execute/desktop.h"
 #include "execute/job.h"
+#include "shell/palette/palette_view.h"
 
 namespace pm {
 
@@ -48,14 +49,15 @@ class ShellPort {
   [[nodiscard]] virtual std::string palette_text() const = 0;
   // The list box's current selection; negative for none.
   [[nodiscard]] virtual int palette_selection() const = 0;
-  // The palette's rows rebuilt from the typed text (`row_rules` and `query` follow, and the
-  // selection is cleared).
-  virtual void refresh_palette(UiState& ui) = 0;
-  // Shows the palette on the monitor of `anchor`, its text emptied and its rows refreshed, in
-  // the foreground with the focus in its edit box; the status overlay is hidden.
-  virtual void open_palette(WindowHandle anchor) = 0;
+  // The list refilled with the view's rows (the selection cleared) and the palette sized to
+  // them, with its status line and header; the view's rule indices are the caller's to keep.
+  virtual void show_palette_view(PaletteView view) = 0;
+  // Sizes and places the hidden palette for the monitor of `anchor` and empties its edit box.
+  virtual void place_palette(WindowHandle anchor) = 0;
+  // Hides the status overlay and shows the palette in the foreground, the focus in its edit box.
+  virtual void show_palette() = 0;
   // Hides the palette, first giving the foreground to `give_back` unless it is 0, and empties
-  // its text and the edit box's undo.
+  // its edit box and the box's undo.
   virtual void hide_palette(WindowHandle give_back) = 0;
 
   // The tray icon's tip made to show the paused state and the palette shortcut now in force.

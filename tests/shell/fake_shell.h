@@ -3,7 +3,7 @@
 // refused while another program or any of our own ids holds it), message boxes answered from
 // a list, status messages and every call recorded, the profile's files kept in memory with
 // a failure scripted per path and operation, jobs kept in the order sent (or refused, as by an
-// executor that has ended), a palette whose text, rows and selection a test sets and whose
+// executor that has ended), a palette whose text and selection a test sets and whose views,
 // openings and hidings are recorded, and the tray, Notepad and the monitors recorded.
 #include <algorithm>
 #include <cstdint>
@@ -83,13 +83,12 @@ class FakeShell final : public ShellPort {
   bool visible = false;
   std::string text;  // what the edit box holds
   int selection = -1;
-  // The rows that a refresh builds from the text; a refresh clears the selection.
-  std::function<std::vector<std::size_t>(std::string_view)> rows_for = [](std::string_view) {
-    return std::vector<std::size_t>{};
-  };
+  // How many views were shown, the last one, and the anchor the palette was placed for at each
+  // opening; showing a view clears the selection.
   std::size_t refreshes = 0;
-  // The anchor of each opening, and the window each hiding handed the foreground to (0: none).
+  PaletteView view;
   std::vector<WindowHandle> openings;
+  // The window each hiding handed the foreground to (0: none).
   std::vector<WindowHandle> hidings;
   std::function<void()> on_close = [] {};  // what hiding does to the desktop's foreground
 
@@ -142,18 +141,16 @@ class FakeShell final : public ShellPort {
   bool palette_visible() const override { return visible; }
   std::string palette_text() const override { return text; }
   int palette_selection() const override { return selection; }
-  void refresh_palette(UiState& ui) override {
+  void show_palette_view(PaletteView shown) override {
     ++refreshes;
-    ui.query = text;
-    ui.row_rules = rows_for(text);
+    view = std::move(shown);
     selection = -1;
   }
-  void open_palette(WindowHandle anchor) override {
+  void place_palette(WindowHandle anchor) override {
     openings.push_back(anchor);
-    visible = true;
     text.clear();
-    selection = -1;
   }
+  void show_palette() override { visible = true; }
   void hide_palette(WindowHandle give_back) override {
     hidings.push_back(give_back);
     visible = false;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/palette/palette_refresh.h"
+
 namespace pm {
 
 std::expected<PaletteOpening, std::string_view> palette_opening(const UiState& ui,
@@ -36,7 +38,9 @@ void toggle_palette(UiState& ui, ShellPort& shell, const Desktop& desktop, const
   }
   // The previous target is dropped even when nothing replaces it.
   ui.target = std::move(opening->target);
-  shell.open_palette(opening->anchor);
+  shell.place_palette(opening->anchor);
+  refresh_palette(ui, shell, flags);
+  shell.show_palette();
 }
 
 void close_palette(UiState& ui, ShellPort& shell, const Desktop& desktop, bool restore) {

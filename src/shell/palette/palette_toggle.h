@@ -36,7 +36,8 @@ struct PaletteOpening {
                                                WindowHandle palette, bool restore);
 
 // Closes the palette when it is visible, handing the foreground back; otherwise opens it over the
-// foreground window, whose snapshot replaces the held target, or shows why it does not open.
+// foreground window, whose snapshot replaces the held target, with its rows refreshed for an
+// empty text, or shows why it does not open.
 void toggle_palette(UiState& ui, ShellPort& shell, const Desktop& desktop, const StopFlags& flags);
 
 // Hides the palette, first handing the foreground back as foreground_on_close says; the target

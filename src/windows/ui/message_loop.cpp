@@ -6,6 +6,7 @@
 #include "shell/loop/message_routing.h"
 #include "shell/messages.h"
 #include "shell/palette/palette_keys.h"
+#include "shell/palette/palette_refresh.h"
 #include "shell/palette/palette_toggle.h"
 #include "shell/status/status_drain.h"
 #include "windows/ui/palette_window.h"
@@ -84,7 +85,7 @@ void display_event(UiSession& ui, ShellPort& shell, const MSG& msg) {
     case DisplayEventAction::PlacePaletteAgainIfVisible:
       if (palette_visible(ui)) {
         place_palette(ui, ui.palette);
-        refresh_palette(ui);
+        refresh_palette(ui.state, shell, *ui.flags);
       }
       break;
   }
@@ -156,7 +157,7 @@ void timer(UiSession& ui, const MSG& msg) {
           dispatch(ui, shell, TriggerKind::Palette, 0, at);
           break;
         case PaletteCommandAction::Refresh:
-          refresh_palette(ui);
+          refresh_palette(ui.state, shell, *ui.flags);
           break;
         case PaletteCommandAction::Nothing:
           break;

@@ -1,7 +1,6 @@
 #include "windows/ui/palette_window.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -140,10 +139,7 @@ std::string palette_edit_text(const UiSession& ui) {
   return text_of_buffer(text);
 }
 
-void show_palette(UiSession& ui, HWND anchor) {
-  place_palette(ui, anchor);
-  SetWindowTextW(ui.edit_box, L"");
-  refresh_palette(ui);
+void show_palette(UiSession& ui) {
   ShowWindow(ui.status_window, SW_HIDE);
   ShowWindow(ui.palette, SW_SHOW);
   SetForegroundWindow(ui.palette);
@@ -157,15 +153,7 @@ void hide_palette(UiSession& ui, HWND give_back) {
   SendMessageW(ui.edit_box, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
-void refresh_palette(UiSession& ui) {
-  ui.state.query = palette_edit_text(ui);
-  std::optional<AppKind> app;
-  if (ui.state.target) app = ui.state.target->app;
-  PaletteView next =
-      palette_view(ui.state.rulebook->compiled, app, ui.state.query, ui.flags->paused.is_set(),
-                   ui.state.notice, palette_shortcut_label(ui.state));
-  ui.state.row_rules = std::move(next.row_rules);
-
+void show_palette_view(UiSession& ui, PaletteView next) {
   SendMessageW(ui.list_box, WM_SETREDRAW, FALSE, 0);
   SendMessageW(ui.list_box, LB_RESETCONTENT, 0, 0);
   ViewState& view = view_state();

@@ -21,8 +21,9 @@ class Win32Shell final : public ShellPort {
   [[nodiscard]] bool palette_visible() const override;
   [[nodiscard]] std::string palette_text() const override;
   [[nodiscard]] int palette_selection() const override;
-  void refresh_palette(UiState& ui) override;
-  void open_palette(WindowHandle anchor) override;
+  void show_palette_view(PaletteView view) override;
+  void place_palette(WindowHandle anchor) override;
+  void show_palette() override;
   void hide_palette(WindowHandle give_back) override;
   void update_tray(UiState& ui) override;
   [[nodiscard]] bool open_in_notepad(std::string_view path) override;

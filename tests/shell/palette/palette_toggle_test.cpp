@@ -240,7 +240,9 @@ TEST(PaletteToggle, TogglingOverTheShell) {
     if (s.ui.target) {
       EXPECT_EQ(s.ui.target->hwnd, c.target);
     }
-    if (!c.hidings.empty()) {
+    // An opening shows the rows of an emptied text once; a close empties the query.
+    EXPECT_EQ(s.shell.refreshes, c.openings.size());
+    if (!c.hidings.empty() || !c.openings.empty()) {
       EXPECT_TRUE(s.ui.query.empty());
     }
   }
