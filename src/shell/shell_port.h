@@ -60,8 +60,9 @@ class ShellPort {
   // its edit box and the box's undo.
   virtual void hide_palette(WindowHandle give_back) = 0;
 
-  // The tray icon's tip made to show the paused state and the palette shortcut now in force.
-  virtual void update_tray(UiState& ui) = 0;
+  // Adds the tray icon (`add`) or modifies it, showing `tip`; a failed add leaves the program
+  // without an icon until a later add succeeds.
+  virtual void show_tray_icon(bool add, std::u16string_view tip) = 0;
 
   // Starts the system's own Notepad on `path` without waiting for it; false when it cannot be
   // started.

@@ -52,6 +52,12 @@ struct Shown {
   friend bool operator==(const Shown&, const Shown&) = default;
 };
 
+struct TrayShown {
+  bool add = false;  // the icon added, not modified
+  std::u16string tip;
+  friend bool operator==(const TrayShown&, const TrayShown&) = default;
+};
+
 class FakeShell final : public ShellPort {
  public:
   // Combinations that other programs hold.
@@ -92,8 +98,8 @@ class FakeShell final : public ShellPort {
   std::vector<WindowHandle> hidings;
   std::function<void()> on_close = [] {};  // what hiding does to the desktop's foreground
 
-  // The palette label of each tray update, as the tip would show it.
-  std::vector<std::string> tray_labels;
+  // Each showing of the tray icon, in order.
+  std::vector<TrayShown> trays;
 
   std::vector<std::string> notepad_files;
   bool notepad_fails = false;
@@ -158,7 +164,9 @@ class FakeShell final : public ShellPort {
     on_close();
   }
 
-  void update_tray(UiState& ui) override { tray_labels.push_back(palette_shortcut_label(ui)); }
+  void show_tray_icon(bool add, std::u16string_view tip) override {
+    trays.push_back({add, std::u16string(tip)});
+  }
 
   bool open_in_notepad(std::string_view path) override {
     notepad_files.emplace_back(path);

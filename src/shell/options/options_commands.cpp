@@ -12,6 +12,7 @@
 #include "shell/profile.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/rulebook_reload.h"
+#include "shell/tray_update.h"
 
 namespace pm {
 namespace {
@@ -38,7 +39,7 @@ void toggle_pause(UiState& ui, const OptionsPorts& ports) {
   }
   if (toggle.request_stop) ports.flags.stop_requested.set();
   if (toggle.reset_esc_tick) ports.flags.last_esc_tick.exchange(0);
-  ports.shell.update_tray(ui);
+  update_tray(ui, ports.shell, ports.flags, false);
   ports.shell.show_status(toggle.status, false);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/profile.h"
 #include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
+#include "shell/tray_update.h"
 #include "windows/app/desktop_executor.h"
 #include "windows/app/folder_tree.h"
 #include "windows/app/running_instance.h"
@@ -173,7 +174,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   ui.state.rulebook = *rulebook;
 
   (void)register_shortcuts(ui.state, shell, (*rulebook)->compiled, RegistrationMode::Lenient);
-  update_tray(ui, true);
+  update_tray(ui.state, shell, *ui.flags, true);
   (void)ui.jobs.send(ReloadJob{*rulebook});
   reload_rulebook(ui, false);
   if (const auto notify = session_library().register_notification) {

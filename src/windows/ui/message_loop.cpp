@@ -9,6 +9,7 @@
 #include "shell/palette/palette_refresh.h"
 #include "shell/palette/palette_toggle.h"
 #include "shell/status/status_drain.h"
+#include "shell/tray_update.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/reload.h"
 #include "windows/ui/tray.h"
@@ -68,8 +69,8 @@ void dispatch(UiSession& ui, ShellPort& shell, TriggerKind trigger, std::size_t 
   return true;
 }
 
-void refresh_tray_if_stale(UiSession& ui) {
-  if (tray_out_of_date(ui.state, *ui.flags)) update_tray(ui, false);
+void refresh_tray_if_stale(UiSession& ui, ShellPort& shell) {
+  if (tray_out_of_date(ui.state, *ui.flags)) update_tray(ui.state, shell, *ui.flags, false);
 }
 
 void display_event(UiSession& ui, ShellPort& shell, const MSG& msg) {
@@ -91,13 +92,13 @@ void display_event(UiSession& ui, ShellPort& shell, const MSG& msg) {
   }
 }
 
-void timer(UiSession& ui, const MSG& msg) {
+void timer(UiSession& ui, ShellPort& shell, const MSG& msg) {
   switch (timer_response(msg.wParam)) {
     case TimerAction::Nothing:
       break;
     case TimerAction::Reload:
       reload_rulebook(ui, false);
-      refresh_tray_if_stale(ui);
+      refresh_tray_if_stale(ui, shell);
       break;
     case TimerAction::HideStatus:
       KillTimer(ui.palette, TIMER_STATUS);
@@ -114,7 +115,7 @@ void timer(UiSession& ui, const MSG& msg) {
 [[nodiscard]] bool palette_message(UiSession& ui, ShellPort& shell, const MSG& msg,
                                    Clock::TimePoint at) {
   if (msg.message == ui.taskbar_created && ui.taskbar_created != 0) {
-    update_tray(ui, true);
+    update_tray(ui.state, shell, *ui.flags, true);
     return true;
   }
   switch (msg.message) {
@@ -149,7 +150,7 @@ void timer(UiSession& ui, const MSG& msg) {
       return true;
     case WM_EXECUTOR_STATUS:
       drain_statuses(ui.statuses, *ui.clock, shell);
-      refresh_tray_if_stale(ui);
+      refresh_tray_if_stale(ui, shell);
       return true;
     case WM_PALETTE_COMMAND:
       switch (palette_command_response(msg.wParam, palette_visible(ui))) {
@@ -183,7 +184,7 @@ void timer(UiSession& ui, const MSG& msg) {
       display_event(ui, shell, msg);
       return true;
     case WM_TIMER:
-      timer(ui, msg);
+      timer(ui, shell, msg);
       return true;
     default:
       return false;
@@ -206,7 +207,7 @@ void pump_messages(UiSession& ui, ShellPort& shell) {
     handle(ui, shell, msg);
     // A menu or a box opened while handling it ran a modal loop of its own, which may have
     // taken the shell's restart.
-    if (take_noted_taskbar_created()) update_tray(ui, true);
+    if (take_noted_taskbar_created()) update_tray(ui.state, shell, *ui.flags, true);
   }
 }
 

@@ -60,14 +60,6 @@ bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip) {
   return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
-void update_tray(UiSession& ui, bool add) {
-  const bool paused = ui.flags->paused.is_set();
-  ui.state.tray_paused = paused;
-  // A failed add leaves the program without an icon until a later add succeeds.
-  (void)set_tray_icon(ui, add ? NIM_ADD : NIM_MODIFY,
-                      tray_tip(paused, palette_shortcut_label(ui.state)));
-}
-
 void show_options_menu(UiSession& ui) {
   const std::string label = palette_shortcut_label(ui.state);
   UniqueMenu menu = build_menu(ui, label);

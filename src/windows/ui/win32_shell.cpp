@@ -52,8 +52,10 @@ void Win32Shell::hide_palette(WindowHandle give_back) {
 }
 
 // The session holds the one UiState, the one this call is given.
-// The session holds the one UiState, the one this call is given.
-void Win32Shell::update_tray(UiState&) { win::update_tray(ui_, false); }
+void Win32Shell::show_tray_icon(bool add, std::u16string_view tip) {
+  // A failed add leaves the program without an icon until a later add succeeds.
+  (void)set_tray_icon(ui_, add ? NIM_ADD : NIM_MODIFY, tip);
+}
 
 bool Win32Shell::open_in_notepad(std::string_view path) { return win::open_in_notepad(path); }
 

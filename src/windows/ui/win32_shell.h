@@ -25,7 +25,7 @@ class Win32Shell final : public ShellPort {
   void place_palette(WindowHandle anchor) override;
   void show_palette() override;
   void hide_palette(WindowHandle give_back) override;
-  void update_tray(UiState& ui) override;
+  void show_tray_icon(bool add, std::u16string_view tip) override;
   [[nodiscard]] bool open_in_notepad(std::string_view path) override;
   [[nodiscard]] MonitorHandle monitor_at(Point at) const override;
   [[nodiscard]] IoResult<FileStat> file_stat(std::string_view path) override;

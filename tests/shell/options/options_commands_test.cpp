@@ -23,6 +23,7 @@ using test::FakeClock;
 using test::FakeDesktop;
 using testing::FakeShell;
 using testing::Shown;
+using testing::TrayShown;
 
 constexpr std::string_view FOLDER = "/profile";
 constexpr WindowHandle NOTEPAD = 0x100;
@@ -103,7 +104,12 @@ TEST_F(Options, PauseAndResumeSetTheFlagsTheTrayAndTheStatus) {
 
   EXPECT_EQ(shell.statuses,
             (std::vector<Shown>{{"Paused", false}, {"Paused", false}, {"Ready", false}}));
-  EXPECT_EQ(shell.tray_labels.size(), 3U);
+  const std::u16string paused = u"Pellmoran  |  Paused  |  Ctrl+Space";
+  EXPECT_EQ(
+      shell.trays,
+      (std::vector<TrayShown>{
+          {false, paused}, {false, paused}, {false, u"Pellmoran  |  Rules only  |  Ctrl+Space"}}));
+  EXPECT_FALSE(ui.tray_paused);
 }
 
 TEST_F(Options, ClearHistoryAsksAndAnUnsentJobPauses) {
