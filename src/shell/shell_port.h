@@ -3,7 +3,8 @@
 // a question in a message box, the profile's files, the status overlay, the palette's controls,
 // the tray icon, Notepad, the monitors and the executor's job channel. One implementation
 // talks to Windows; tests script the answers. Each member returns plain data and hides no
-// decision, so shortcut registration, the reload pass and the dispatch checks stay portable.
+// decision, and none is given the UI state, so shortcut registration, the reload pass, the
+// dispatch checks, the palette's opening, closing and rows and the tray's tip stay portable.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,8 +16,6 @@
 #include "shell/palette/palette_view.h"
 
 namespace pm {
-
-struct UiState;
 
 class ShellPort {
  public:
