@@ -12,7 +12,6 @@
 #include "shell/scaled.h"
 #include "windows/ui/gdi_paint.h"
 #include "windows/ui/palette_paint.h"
-#include "windows/ui/status_window.h"
 #include "windows/ui/window_monitor.h"
 
 namespace pm::win {
