@@ -182,7 +182,7 @@ TEST(PaletteToggle, WhenClosingHandsTheForegroundBack) {
 TEST(PaletteToggle, TogglingOverTheShell) {
   struct Case {
     std::string_view name;
-    std::function<void(Scene&)> setup;  // the palette starts hidden, holding no target
+    std::function<void(Scene&)> setup;  // from a hidden palette that holds no target
     std::vector<WindowHandle> openings;
     std::vector<WindowHandle> hidings;
     std::vector<Shown> statuses;
