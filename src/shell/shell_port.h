@@ -3,7 +3,8 @@
 // a question in a message box, the profile's files, the status overlay, the palette's controls,
 // the tray icon, Notepad, the monitors and the executor's job channel. One implementation
 // talks to Windows; tests script the answers. Each member returns plain data and hides no
-// decision, so shortcut registration, the reload pass and the dispatch checks stay portable.
+// decision, and none is given the UI state, so shortcut registration, the reload pass, the
+// dispatch checks, the palette's opening, closing and rows and the tray's tip stay portable.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,10 +13,9 @@
 #include "base/file.h"
 #include "execute/desktop.h"
 #include "execute/job.h"
+#include "shell/palette/palette_view.h"
 
 namespace pm {
-
-struct UiState;
 
 class ShellPort {
  public:
@@ -48,16 +48,20 @@ class ShellPort {
   [[nodiscard]] virtual std::string palette_text() const = 0;
   // The list box's current selection; negative for none.
   [[nodiscard]] virtual int palette_selection() const = 0;
-  // The palette's own reactions: its rows rebuilt from the typed text (`row_rules` and `query`
-  // follow, and the selection is cleared), and closing it, with or without handing the
-  // foreground back to the target.
-  virtual void refresh_palette(UiState& ui) = 0;
-  virtual void close_palette(UiState& ui, bool restore) = 0;
-  // Opens the palette over the foreground window, or closes it when it is visible.
-  virtual void toggle_palette(UiState& ui) = 0;
+  // The list refilled with the view's rows (the selection cleared) and the palette sized to
+  // them, with its status line and header; the view's rule indices are the caller's to keep.
+  virtual void show_palette_view(PaletteView view) = 0;
+  // Sizes and places the hidden palette for the monitor of `anchor` and empties its edit box.
+  virtual void place_palette(WindowHandle anchor) = 0;
+  // Hides the status overlay and shows the palette in the foreground, the focus in its edit box.
+  virtual void show_palette() = 0;
+  // Hides the palette, first giving the foreground to `give_back` unless it is 0, and empties
+  // its edit box and the box's undo.
+  virtual void hide_palette(WindowHandle give_back) = 0;
 
-  // The tray icon's tip made to show the paused state and the palette shortcut now in force.
-  virtual void update_tray(UiState& ui) = 0;
+  // Adds the tray icon (`add`) or modifies it, showing `tip`; a failed add leaves the program
+  // without an icon until a later add succeeds.
+  virtual void show_tray_icon(bool add, std::u16string_view tip) = 0;
 
   // Starts the system's own Notepad on `path` without waiting for it; false when it cannot be
   // started.

@@ -3,8 +3,8 @@
 // refused while another program or any of our own ids holds it), message boxes answered from
 // a list, status messages and every call recorded, the profile's files kept in memory with
 // a failure scripted per path and operation, jobs kept in the order sent (or refused, as by an
-// executor that has ended), a palette whose text, rows and selection a test sets, and the
-// tray, Notepad and the monitors recorded.
+// executor that has ended), a palette whose text and selection a test sets and whose views,
+// openings and hidings are recorded, and the tray, Notepad and the monitors recorded.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -52,6 +52,12 @@ struct Shown {
   friend bool operator==(const Shown&, const Shown&) = default;
 };
 
+struct TrayShown {
+  bool add = false;  // the icon added, not modified
+  std::u16string tip;
+  friend bool operator==(const TrayShown&, const TrayShown&) = default;
+};
+
 class FakeShell final : public ShellPort {
  public:
   // Combinations that other programs hold.
@@ -83,17 +89,17 @@ class FakeShell final : public ShellPort {
   bool visible = false;
   std::string text;  // what the edit box holds
   int selection = -1;
-  // The rows that a refresh builds from the text; a refresh clears the selection.
-  std::function<std::vector<std::size_t>(std::string_view)> rows_for = [](std::string_view) {
-    return std::vector<std::size_t>{};
-  };
+  // How many views were shown, the last one, and the anchor the palette was placed for at each
+  // opening; showing a view clears the selection.
   std::size_t refreshes = 0;
-  std::vector<bool> closes;                // the restore flag of each close
-  std::function<void()> on_close = [] {};  // what closing does to the desktop's foreground
-  std::size_t toggles = 0;
+  PaletteView view;
+  std::vector<WindowHandle> openings;
+  // The window each hiding handed the foreground to (0: none).
+  std::vector<WindowHandle> hidings;
+  std::function<void()> on_close = [] {};  // what hiding does to the desktop's foreground
 
-  // The palette label of each tray update, as the tip would show it.
-  std::vector<std::string> tray_labels;
+  // Each showing of the tray icon, in order.
+  std::vector<TrayShown> trays;
 
   std::vector<std::string> notepad_files;
   bool notepad_fails = false;
@@ -141,23 +147,26 @@ class FakeShell final : public ShellPort {
   bool palette_visible() const override { return visible; }
   std::string palette_text() const override { return text; }
   int palette_selection() const override { return selection; }
-  void refresh_palette(UiState& ui) override {
+  void show_palette_view(PaletteView shown) override {
     ++refreshes;
-    ui.query = text;
-    ui.row_rules = rows_for(text);
+    view = std::move(shown);
     selection = -1;
   }
-  void close_palette(UiState&, bool restore) override {
-    closes.push_back(restore);
+  void place_palette(WindowHandle anchor) override {
+    openings.push_back(anchor);
+    text.clear();
+  }
+  void show_palette() override { visible = true; }
+  void hide_palette(WindowHandle give_back) override {
+    hidings.push_back(give_back);
     visible = false;
+    text.clear();
     on_close();
   }
-  void toggle_palette(UiState&) override {
-    ++toggles;
-    visible = !visible;
-  }
 
-  void update_tray(UiState& ui) override { tray_labels.push_back(palette_shortcut_label(ui)); }
+  void show_tray_icon(bool add, std::u16string_view tip) override {
+    trays.push_back({add, std::u16string(tip)});
+  }
 
   bool open_in_notepad(std::string_view path) override {
     notepad_files.emplace_back(path);

@@ -74,6 +74,12 @@ std::expected<TargetWindow, std::string_view> capture_target(const Desktop& desk
   };
 }
 
+bool same_window(const TargetWindow& held, const TargetWindow& now) noexcept {
+  return now.hwnd == held.hwnd && now.pid == held.pid &&
+         now.process_created == held.process_created && now.class_name == held.class_name &&
+         now.app == held.app;
+}
+
 std::expected<TargetWindow, std::string_view> confirm_target(const Desktop& desktop,
                                                              const TargetWindow& target,
                                                              bool title_may_change,
@@ -81,9 +87,7 @@ std::expected<TargetWindow, std::string_view> confirm_target(const Desktop& desk
   auto fresh = capture_target(desktop, target.hwnd, target.exclusions);
   if (!fresh) return fresh;
   const bool same =
-      desktop.foreground_window() == target.hwnd && fresh->hwnd == target.hwnd &&
-      fresh->pid == target.pid && fresh->process_created == target.process_created &&
-      fresh->class_name == target.class_name && fresh->app == target.app &&
+      desktop.foreground_window() == target.hwnd && same_window(target, *fresh) &&
       (title_may_change || fresh->title == target.title) &&
       (!check_focus || target.focus_hwnd == 0 || fresh->focus_hwnd == target.focus_hwnd);
   if (!same) return std::unexpected(TARGET_CHANGED);

@@ -65,6 +65,11 @@ struct TargetWindow {
 [[nodiscard]] std::expected<TargetWindow, std::string_view> capture_target(
     const Desktop& desktop, WindowHandle hwnd, const SharedExclusions& exclusions);
 
+// Whether `now`, a later snapshot, is still the window `held` was taken of: the same handle,
+// class and application, in the same process (a reused process id with a later creation time is
+// another process). Neither the title nor the focused control is compared.
+[[nodiscard]] bool same_window(const TargetWindow& held, const TargetWindow& now) noexcept;
+
 // A fresh snapshot of the target's window when it is still the foreground window of the same
 // process, class, application and (unless `title_may_change`) title, and, with `check_focus`,
 // the same focused control; else the refusal. `target` itself is never changed.

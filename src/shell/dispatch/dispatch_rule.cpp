@@ -9,6 +9,8 @@
 #include "execute/target/target_window.h"
 #include "rules/router.h"
 #include "shell/dispatch/dispatch_checks.h"
+#include "shell/palette/palette_refresh.h"
+#include "shell/palette/palette_toggle.h"
 
 namespace pm {
 namespace {
@@ -44,7 +46,7 @@ void refuse(const DispatchPorts& ports, std::string_view text) {
   }
   Choice choice{*ui.target, 0, std::nullopt};
   // Enter may come before the edit change was processed: the rows must match what is typed.
-  if (ports.shell.palette_text() != ui.query) ports.shell.refresh_palette(ui);
+  if (ports.shell.palette_text() != ui.query) refresh_palette(ui, ports.shell, ports.flags);
   if (const auto row = selected_rule(ui.row_rules, ports.shell.palette_selection())) {
     choice.rule = *row;
     return choice;
@@ -53,7 +55,7 @@ void refuse(const DispatchPorts& ports, std::string_view text) {
   const RouteOutcome route = route_command(ui.rulebook->compiled, choice.target.app, typed);
   if (!route.is_unique()) {
     // The palette's status line explains the outcome.
-    ports.shell.refresh_palette(ui);
+    refresh_palette(ui, ports.shell, ports.flags);
     return std::nullopt;
   }
   choice.rule = route.rule;
@@ -66,7 +68,7 @@ void refuse(const DispatchPorts& ports, std::string_view text) {
 [[nodiscard]] bool hand_foreground_back(UiState& ui, const DispatchPorts& ports,
                                         TriggerKind trigger, WindowHandle target) {
   if (trigger == TriggerKind::Shortcut) return ports.desktop.foreground_window() == target;
-  ports.shell.close_palette(ui, true);
+  close_palette(ui, ports.shell, ports.desktop, true);
   const WindowHandle now = ports.desktop.foreground_window();
   return now == target || now == 0 || now == ports.shell.palette_window();
 }

@@ -8,9 +8,11 @@
 #include "execute/run/begin_command.h"
 #include "shell/dispatch/dispatch_checks.h"
 #include "shell/options/options_menu.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/profile.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/rulebook_reload.h"
+#include "shell/tray_update.h"
 
 namespace pm {
 namespace {
@@ -37,7 +39,7 @@ void toggle_pause(UiState& ui, const OptionsPorts& ports) {
   }
   if (toggle.request_stop) ports.flags.stop_requested.set();
   if (toggle.reset_esc_tick) ports.flags.last_esc_tick.exchange(0);
-  ports.shell.update_tray(ui);
+  update_tray(ui, ports.shell, ports.flags, false);
   ports.shell.show_status(toggle.status, false);
 }
 
@@ -95,7 +97,7 @@ void run_options_command(UiState& ui, const OptionsPorts& ports, std::uint32_t c
   ShellPort& shell = ports.shell;
   switch (command) {
     case CMD_OPEN_PALETTE:
-      shell.toggle_palette(ui);
+      toggle_palette(ui, shell, ports.desktop, ports.flags);
       break;
     case CMD_PAUSE_RESUME:
       toggle_pause(ui, ports);

@@ -7,6 +7,7 @@
 #include "shell/profile.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/shortcut_registration.h"
+#include "shell/tray_update.h"
 
 namespace pm {
 namespace {
@@ -23,7 +24,8 @@ void restore_in_force(UiState& ui, ShellPort& shell) {
 }
 
 // Everything after the stamp; an error is the text kept for "View last error…".
-std::expected<void, std::string> examine(UiState& ui, ShellPort& shell, bool forced) {
+std::expected<void, std::string> examine(UiState& ui, ShellPort& shell, const StopFlags& flags,
+                                         bool forced) {
   auto text = shell.read_text_capped(profile_path(ui.profile_dir, RULES_FILE), RULEBOOK_MAX_BYTES);
   if (!text) return std::unexpected(text.error().display());
   auto loaded = load_rulebook(std::move(*text));
@@ -63,7 +65,7 @@ std::expected<void, std::string> examine(UiState& ui, ShellPort& shell, bool for
     return std::unexpected(std::string(RELOAD_EXECUTOR_UNAVAILABLE));
   }
 
-  shell.update_tray(ui);
+  update_tray(ui, shell, flags, false);
   ui.notice.clear();
   shell.show_status(loaded_status(next->compiled.rules.size(), palette_shortcut_label(ui)), false);
   return {};
@@ -93,7 +95,7 @@ void reload_rulebook(UiState& ui, ShellPort& shell, const StopFlags& flags, bool
   // changes or the user asks for a reload.
   ui.rules_stamp = now;
 
-  auto outcome = examine(ui, shell, forced);
+  auto outcome = examine(ui, shell, flags, forced);
   if (outcome) {
     ui.last_error.reset();
     return;

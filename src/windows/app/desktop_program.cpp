@@ -16,9 +16,11 @@
 #include "execute/stop/stop_flags.h"
 #include "shell/command_line.h"
 #include "shell/messages.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/profile.h"
 #include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
+#include "shell/tray_update.h"
 #include "windows/app/desktop_executor.h"
 #include "windows/app/folder_tree.h"
 #include "windows/app/running_instance.h"
@@ -178,7 +180,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   ui.state.rulebook = *rulebook;
 
   (void)register_shortcuts(ui.state, shell, (*rulebook)->compiled, RegistrationMode::Lenient);
-  update_tray(ui, true);
+  update_tray(ui.state, shell, *ui.flags, true);
   (void)ui.jobs.send(ReloadJob{*rulebook});
   reload_rulebook(ui, false);
   if (const auto notify = session_library().register_notification) {
@@ -190,7 +192,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   if (has_tray_switch(arguments)) {
     if (!ui.state.notice.empty()) show_status(ui, ui.state.notice, true);
   } else {
-    toggle_palette(ui);
+    toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
   }
 
   pump_messages(ui, shell);

@@ -6,7 +6,10 @@
 #include "shell/loop/message_routing.h"
 #include "shell/messages.h"
 #include "shell/palette/palette_keys.h"
+#include "shell/palette/palette_refresh.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/status/status_drain.h"
+#include "shell/tray_update.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/reload.h"
 #include "windows/ui/tray.h"
@@ -57,7 +60,7 @@ void dispatch(UiSession& ui, ShellPort& shell, TriggerKind trigger, std::size_t 
       dispatch(ui, shell, TriggerKind::Palette, 0, at);
       break;
     case PaletteKeyAction::Close:
-      close_palette(ui, true);
+      close_palette(ui.state, shell, *ui.desktop, true);
       break;
     case PaletteKeyAction::Select:
       SendMessageW(ui.list_box, LB_SETCURSEL, static_cast<WPARAM>(response.row), 0);
@@ -66,36 +69,36 @@ void dispatch(UiSession& ui, ShellPort& shell, TriggerKind trigger, std::size_t 
   return true;
 }
 
-void refresh_tray_if_stale(UiSession& ui) {
-  if (tray_out_of_date(ui.state, *ui.flags)) update_tray(ui, false);
+void refresh_tray_if_stale(UiSession& ui, ShellPort& shell) {
+  if (tray_out_of_date(ui.state, *ui.flags)) update_tray(ui.state, shell, *ui.flags, false);
 }
 
-void display_event(UiSession& ui, const MSG& msg) {
+void display_event(UiSession& ui, ShellPort& shell, const MSG& msg) {
   switch (on_display_event(*ui.flags, static_cast<std::uint32_t>(msg.wParam),
                            static_cast<std::uint64_t>(msg.lParam))) {
     case DisplayEventAction::ClosePalette:
-      close_palette(ui, false);
+      close_palette(ui.state, shell, *ui.desktop, false);
       break;
     case DisplayEventAction::ClosePaletteAndHideStatus:
-      close_palette(ui, false);
+      close_palette(ui.state, shell, *ui.desktop, false);
       ShowWindow(ui.status_window.get(), SW_HIDE);
       break;
     case DisplayEventAction::PlacePaletteAgainIfVisible:
       if (palette_visible(ui)) {
         place_palette(ui, ui.palette.get());
-        refresh_palette(ui);
+        refresh_palette(ui.state, shell, *ui.flags);
       }
       break;
   }
 }
 
-void timer(UiSession& ui, const MSG& msg) {
+void timer(UiSession& ui, ShellPort& shell, const MSG& msg) {
   switch (timer_response(msg.wParam)) {
     case TimerAction::Nothing:
       break;
     case TimerAction::Reload:
       reload_rulebook(ui, false);
-      refresh_tray_if_stale(ui);
+      refresh_tray_if_stale(ui, shell);
       break;
     case TimerAction::HideStatus:
       KillTimer(ui.palette.get(), TIMER_STATUS);
@@ -112,7 +115,7 @@ void timer(UiSession& ui, const MSG& msg) {
 [[nodiscard]] bool palette_message(UiSession& ui, ShellPort& shell, const MSG& msg,
                                    Clock::TimePoint at) {
   if (msg.message == ui.taskbar_created && ui.taskbar_created != 0) {
-    update_tray(ui, true);
+    update_tray(ui.state, shell, *ui.flags, true);
     return true;
   }
   switch (msg.message) {
@@ -122,7 +125,7 @@ void timer(UiSession& ui, const MSG& msg) {
                           pressed_combo(static_cast<std::uint64_t>(msg.lParam)),
                           ui.state.hotkey_ids, ui.state.rulebook->compiled);
       if (response.action == HotkeyAction::TogglePalette) {
-        toggle_palette(ui);
+        toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
       } else if (response.action == HotkeyAction::RunRule) {
         dispatch(ui, shell, TriggerKind::Shortcut, response.rule, at);
       } else {
@@ -136,18 +139,18 @@ void timer(UiSession& ui, const MSG& msg) {
           show_options_menu(ui);
           break;
         case TrayAction::TogglePalette:
-          toggle_palette(ui);
+          toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
           break;
         case TrayAction::Nothing:
           break;
       }
       return true;
     case WM_SHOW_PALETTE:
-      if (!palette_visible(ui)) toggle_palette(ui);
+      if (!palette_visible(ui)) toggle_palette(ui.state, shell, *ui.desktop, *ui.flags);
       return true;
     case WM_EXECUTOR_STATUS:
       drain_statuses(ui.statuses, *ui.clock, shell);
-      refresh_tray_if_stale(ui);
+      refresh_tray_if_stale(ui, shell);
       return true;
     case WM_PALETTE_COMMAND:
       switch (palette_command_response(msg.wParam, palette_visible(ui))) {
@@ -155,7 +158,7 @@ void timer(UiSession& ui, const MSG& msg) {
           dispatch(ui, shell, TriggerKind::Palette, 0, at);
           break;
         case PaletteCommandAction::Refresh:
-          refresh_palette(ui);
+          refresh_palette(ui.state, shell, *ui.flags);
           break;
         case PaletteCommandAction::Nothing:
           break;
@@ -169,20 +172,20 @@ void timer(UiSession& ui, const MSG& msg) {
           deactivate_response(msg.wParam, palette_visible(ui),
                               ui.desktop->foreground_window() == handle_value(ui.palette.get()))) {
         case DeactivateAction::CloseRestoring:
-          close_palette(ui, true);
+          close_palette(ui.state, shell, *ui.desktop, true);
           break;
         case DeactivateAction::CloseWithoutRestoring:
-          close_palette(ui, false);
+          close_palette(ui.state, shell, *ui.desktop, false);
           break;
         case DeactivateAction::Nothing:
           break;
       }
       return true;
     case WM_DISPLAY_EVENT:
-      display_event(ui, msg);
+      display_event(ui, shell, msg);
       return true;
     case WM_TIMER:
-      timer(ui, msg);
+      timer(ui, shell, msg);
       return true;
     default:
       return false;
@@ -205,7 +208,7 @@ void pump_messages(UiSession& ui, ShellPort& shell) {
     handle(ui, shell, msg);
     // A menu or a box opened while handling it ran a modal loop of its own, which may have
     // taken the shell's restart.
-    if (take_noted_taskbar_created()) update_tray(ui, true);
+    if (take_noted_taskbar_created()) update_tray(ui.state, shell, *ui.flags, true);
   }
 }
 

@@ -1,26 +1,22 @@
 #include "windows/ui/palette_window.h"
 
 #include <array>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/wide.h"
-#include "execute/target/target_window.h"
 #include "shell/messages.h"
 #include "shell/palette/palette_layout.h"
 #include "shell/palette/palette_view.h"
 #include "shell/scaled.h"
 #include "windows/ui/gdi_paint.h"
 #include "windows/ui/palette_paint.h"
-#include "windows/ui/status_window.h"
 #include "windows/ui/window_monitor.h"
 
 namespace pm::win {
 namespace {
 
-inline constexpr std::string_view COMMAND_IS_RUNNING = "A command is running. Esc to stop";
 inline constexpr std::size_t EDIT_READ_UNITS = 162;
 
 void post_to(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexcept {
@@ -142,59 +138,21 @@ std::string palette_edit_text(const UiSession& ui) {
   return text_of_buffer(text);
 }
 
-void toggle_palette(UiSession& ui) {
-  if (palette_visible(ui)) {
-    close_palette(ui, true);
-    return;
-  }
-  if (ui.flags->command_running.is_set()) {
-    show_status(ui, COMMAND_IS_RUNNING, false);
-    return;
-  }
-  const WindowHandle foreground = ui.desktop->foreground_window();
-  auto target = capture_target(*ui.desktop, foreground, ui.state.rulebook->compiled.exclusions);
-  // The previous target is dropped; a refusal leaves the palette in preview.
-  if (target) {
-    ui.state.target.emplace(std::move(*target));
-  } else {
-    ui.state.target.reset();
-  }
-  place_palette(ui, window_of(foreground));
-  SetWindowTextW(ui.edit_box, L"");
-  refresh_palette(ui);
+void show_palette(UiSession& ui) {
   ShowWindow(ui.status_window.get(), SW_HIDE);
   ShowWindow(ui.palette.get(), SW_SHOW);
   SetForegroundWindow(ui.palette.get());
   SetFocus(ui.edit_box);
 }
 
-void close_palette(UiSession& ui, bool restore) {
-  if (restore && ui.state.target &&
-      ui.desktop->foreground_window() == handle_value(ui.palette.get())) {
-    const TargetWindow& held = *ui.state.target;
-    const auto now = capture_target(*ui.desktop, held.hwnd, ui.state.rulebook->compiled.exclusions);
-    if (now && now->hwnd == held.hwnd && now->pid == held.pid &&
-        now->process_created == held.process_created && now->class_name == held.class_name &&
-        now->app == held.app) {
-      SetForegroundWindow(window_of(held.hwnd));
-    }
-  }
+void hide_palette(UiSession& ui, HWND give_back) {
+  if (give_back != nullptr) SetForegroundWindow(give_back);
   ShowWindow(ui.palette.get(), SW_HIDE);
-  ui.state.target.reset();
-  ui.state.query.clear();
   SetWindowTextW(ui.edit_box, L"");
   SendMessageW(ui.edit_box, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
-void refresh_palette(UiSession& ui) {
-  ui.state.query = palette_edit_text(ui);
-  std::optional<AppKind> app;
-  if (ui.state.target) app = ui.state.target->app;
-  PaletteView next =
-      palette_view(ui.state.rulebook->compiled, app, ui.state.query, ui.flags->paused.is_set(),
-                   ui.state.notice, palette_shortcut_label(ui.state));
-  ui.state.row_rules = std::move(next.row_rules);
-
+void show_palette_view(UiSession& ui, PaletteView next) {
   SendMessageW(ui.list_box, WM_SETREDRAW, FALSE, 0);
   SendMessageW(ui.list_box, LB_RESETCONTENT, 0, 0);
   ViewState& view = view_state();

@@ -1,11 +1,12 @@
 #pragma once
 // The palette: its window procedure, which draws and otherwise only forwards what the message
-// loop acts on, and opening, closing, refreshing and placing it on the monitor of the window it
+// loop acts on, and showing, hiding, refreshing and placing it on the monitor of the window it
 // opens over.
 #include "windows/win32.h"
 
 #include <string>
 
+#include "shell/palette/palette_view.h"
 #include "windows/ui/ui_session.h"
 #include "windows/ui/view_state.h"
 
@@ -26,14 +27,16 @@ LRESULT CALLBACK palette_proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) noexc
 
 [[nodiscard]] bool palette_visible(const UiSession& ui) noexcept;
 
-// Opens the palette over the foreground window, which becomes the target, or closes it when it
-// is visible; refused with a status message while a command runs.
-void toggle_palette(UiSession& ui);
-// Hides the palette; with `restore` the unchanged target gets the foreground back first.
-void close_palette(UiSession& ui, bool restore);
-// Rows, status line and header from the edit text; the list refilled and the palette resized to
-// the rows it shows.
-void refresh_palette(UiSession& ui);
+// The window side of opening, once placed and refreshed: the status window hidden, the palette
+// shown in front with the focus in the edit box. What the palette opens over and whether it
+// opens at all are the shell's toggle_palette.
+void show_palette(UiSession& ui);
+// The window side of closing: `give_back` (unless null) gets the foreground first, then the
+// palette is hidden and its edit box emptied, undo included.
+void hide_palette(UiSession& ui, HWND give_back);
+// The view's rows, status line and header shown: the list refilled and the palette resized to
+// the rows it shows. The rows themselves are the shell's refresh_palette.
+void show_palette_view(UiSession& ui, PaletteView next);
 // Sizes and places the palette for the monitor that holds `anchor` and that monitor's DPI, with
 // its region, its children and the edit box's font.
 void place_palette(UiSession& ui, HWND anchor);

@@ -8,6 +8,7 @@
 #include "shell/options/options_commands.h"
 #include "shell/options/options_menu.h"
 #include "shell/options/tray_tip.h"
+#include "shell/palette/palette_toggle.h"
 #include "shell/ui_state.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/win32_shell.h"
@@ -53,14 +54,6 @@ bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip) {
   return Shell_NotifyIconW(action, &data) != FALSE;
 }
 
-void update_tray(UiSession& ui, bool add) {
-  const bool paused = ui.flags->paused.is_set();
-  ui.state.tray_paused = paused;
-  // A failed add leaves the program without an icon until a later add succeeds.
-  (void)set_tray_icon(ui, add ? NIM_ADD : NIM_MODIFY,
-                      tray_tip(paused, palette_shortcut_label(ui.state)));
-}
-
 void show_options_menu(UiSession& ui) {
   const std::string label = palette_shortcut_label(ui.state);
   UniqueMenu menu = build_menu(ui, label);
@@ -82,13 +75,14 @@ void show_options_menu(UiSession& ui) {
   PostMessageW(ui.palette.get(), WM_NULL, 0, 0);
   menu.reset();
 
+  Win32Shell shell(ui);
   switch (menu_return(chosen, palette_was_visible, foreground != nullptr,
                       GetForegroundWindow() == ui.palette.get())) {
     case MenuReturn::FocusPalette:
       SetFocus(ui.edit_box);
       return;
     case MenuReturn::ClosePalette:
-      close_palette(ui, true);
+      close_palette(ui.state, shell, *ui.desktop, true);
       break;
     case MenuReturn::RestoreForeground:
       SetForegroundWindow(foreground);
@@ -96,7 +90,6 @@ void show_options_menu(UiSession& ui) {
     case MenuReturn::RunCommand:
       break;
   }
-  Win32Shell shell(ui);
   run_options_command(ui.state, {shell, *ui.desktop, *ui.flags}, chosen, opening);
 }
 

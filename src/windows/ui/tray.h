@@ -14,10 +14,6 @@ namespace pm::win {
 // shell refuses.
 bool set_tray_icon(const UiSession& ui, DWORD action, std::u16string_view tip);
 
-// Adds the icon (`add`) or modifies it for the paused state and palette shortcut now in force,
-// which the tip then shows.
-void update_tray(UiSession& ui, bool add);
-
 // The Options menu at the cursor, built for the state now in force; the chosen command is
 // carried out once the menu has closed and the palette or the foreground has been dealt with.
 void show_options_menu(UiSession& ui);

@@ -36,14 +36,26 @@ int Win32Shell::palette_selection() const {
   return static_cast<int>(SendMessageW(ui_.list_box, LB_GETCURSEL, 0, 0));
 }
 
-// The session holds the one UiState, the one these calls are given.
-void Win32Shell::refresh_palette(UiState&) { win::refresh_palette(ui_); }
+void Win32Shell::show_palette_view(PaletteView view) {
+  win::show_palette_view(ui_, std::move(view));
+}
 
-void Win32Shell::close_palette(UiState&, bool restore) { win::close_palette(ui_, restore); }
+void Win32Shell::place_palette(WindowHandle anchor) {
+  win::place_palette(ui_, window_of(anchor));
+  SetWindowTextW(ui_.edit_box, L"");
+}
 
-void Win32Shell::toggle_palette(UiState&) { win::toggle_palette(ui_); }
+void Win32Shell::show_palette() { win::show_palette(ui_); }
 
-void Win32Shell::update_tray(UiState&) { win::update_tray(ui_, false); }
+void Win32Shell::hide_palette(WindowHandle give_back) {
+  win::hide_palette(ui_, window_of(give_back));
+}
+
+// The session holds the one UiState, the one this call is given.
+void Win32Shell::show_tray_icon(bool add, std::u16string_view tip) {
+  // A failed add leaves the program without an icon until a later add succeeds.
+  (void)set_tray_icon(ui_, add ? NIM_ADD : NIM_MODIFY, tip);
+}
 
 bool Win32Shell::open_in_notepad(std::string_view path) { return win::open_in_notepad(path); }
 

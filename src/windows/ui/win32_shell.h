@@ -21,10 +21,11 @@ class Win32Shell final : public ShellPort {
   [[nodiscard]] bool palette_visible() const override;
   [[nodiscard]] std::string palette_text() const override;
   [[nodiscard]] int palette_selection() const override;
-  void refresh_palette(UiState& ui) override;
-  void close_palette(UiState& ui, bool restore) override;
-  void toggle_palette(UiState& ui) override;
-  void update_tray(UiState& ui) override;
+  void show_palette_view(PaletteView view) override;
+  void place_palette(WindowHandle anchor) override;
+  void show_palette() override;
+  void hide_palette(WindowHandle give_back) override;
+  void show_tray_icon(bool add, std::u16string_view tip) override;
   [[nodiscard]] bool open_in_notepad(std::string_view path) override;
   [[nodiscard]] MonitorHandle monitor_at(Point at) const override;
   [[nodiscard]] IoResult<FileStat> file_stat(std::string_view path) override;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "execute/run/begin_command.h"
 #include "shell/dispatch/dispatch_checks.h"
 #include "shell/fake_shell.h"
+#include "shell/palette/palette_refresh.h"
 
 namespace pm {
 namespace {
@@ -58,9 +60,6 @@ struct Scene {
     auto book = load_rulebook(std::string(BOOK));
     EXPECT_TRUE(book.has_value()) << (book ? "" : book.error());
     ui.rulebook = book.value_or(nullptr);
-    shell.rows_for = [](std::string_view typed) {
-      return typed.empty() ? std::vector<std::size_t>{0, 4} : std::vector<std::size_t>{};
-    };
   }
 
   // The palette open over Notepad, in the foreground, its rows built for an empty text.
@@ -69,10 +68,17 @@ struct Scene {
     ASSERT_TRUE(target.has_value()) << target.error();
     ui.target = *target;
     shell.visible = true;
-    shell.refresh_palette(ui);
+    refresh_palette(ui, shell, flags);
     shell.refreshes = 0;
     desktop.set_foreground(shell.palette);
     shell.on_close = [this] { desktop.set_foreground(NOTEPAD); };
+  }
+
+  // Selects the row that lists `rule`.
+  void select(std::size_t rule) {
+    const auto row = std::ranges::find(ui.row_rules, rule);
+    ASSERT_NE(row, ui.row_rules.end()) << "rule " << rule << " is not listed";
+    shell.selection = static_cast<int>(row - ui.row_rules.begin());
   }
 
   void dispatch(TriggerKind trigger, std::size_t rule = 0) {
@@ -241,7 +247,7 @@ TEST(DispatchRule, PaletteChecksInOrder) {
            {"the selected row gives the rule without text",
             [](Scene& s) {
               s.open_palette();
-              s.shell.selection = 1;
+              s.select(4);
             },
             TriggerKind::Palette,
             0,
@@ -251,7 +257,7 @@ TEST(DispatchRule, PaletteChecksInOrder) {
            {"a selection past the rows routes instead",
             [](Scene& s) {
               s.open_palette();
-              s.shell.selection = 2;
+              s.shell.selection = static_cast<int>(s.ui.row_rules.size());
             },
             TriggerKind::Palette,
             0,
@@ -322,7 +328,7 @@ TEST(DispatchRule, PaletteChecksInOrder) {
            {"another window took the foreground",
             [](Scene& s) {
               s.open_palette();
-              s.shell.selection = 0;
+              s.select(0);
               s.shell.on_close = [&s] { s.desktop.set_foreground(OTHER); };
             },
             TriggerKind::Palette,
@@ -333,7 +339,7 @@ TEST(DispatchRule, PaletteChecksInOrder) {
            {"no foreground yet still runs",
             [](Scene& s) {
               s.open_palette();
-              s.shell.selection = 0;
+              s.select(0);
               s.shell.on_close = [&s] { s.desktop.set_foreground(0); };
             },
             TriggerKind::Palette,
@@ -344,7 +350,7 @@ TEST(DispatchRule, PaletteChecksInOrder) {
            {"the palette still in front still runs",
             [](Scene& s) {
               s.open_palette();
-              s.shell.selection = 0;
+              s.select(0);
               s.shell.on_close = [] {};
             },
             TriggerKind::Palette,
@@ -364,12 +370,15 @@ TEST(DispatchRule, TypedBeforeTheEditChangeRefreshesFirstAndRoutesTheText) {
   s.shell.text = "maximize";
   s.dispatch(TriggerKind::Palette);
   EXPECT_EQ(s.shell.refreshes, 1U);
-  EXPECT_EQ(s.ui.query, "maximize");
+  EXPECT_EQ(s.ui.row_rules, std::vector<std::size_t>{0}) << "the rows of the typed text";
+  EXPECT_TRUE(s.ui.query.empty()) << "closing the palette empties the query";
   ASSERT_EQ(s.shell.jobs.size(), 1U);
   const auto& run = std::get<RunJob>(s.shell.jobs.front());
   EXPECT_EQ(run.rule_index, 0U);
   EXPECT_EQ(run.text, "maximize");
-  EXPECT_EQ(s.shell.closes, std::vector<bool>{true});
+  // Closed with the foreground handed back to the unchanged target.
+  EXPECT_EQ(s.shell.hidings, std::vector<WindowHandle>{NOTEPAD});
+  EXPECT_FALSE(s.ui.target.has_value());
 }
 
 TEST(DispatchRule, AnUnroutedTextRefreshesAndLeavesThePaletteOpen) {
@@ -378,7 +387,7 @@ TEST(DispatchRule, AnUnroutedTextRefreshesAndLeavesThePaletteOpen) {
   s.shell.text = s.ui.query = "nonsense";
   s.dispatch(TriggerKind::Palette);
   EXPECT_EQ(s.shell.refreshes, 1U);
-  EXPECT_TRUE(s.shell.closes.empty());
+  EXPECT_TRUE(s.shell.hidings.empty());
   EXPECT_TRUE(s.shell.visible);
   EXPECT_TRUE(s.shell.statuses.empty());
   EXPECT_FALSE(s.flags.command_running.is_set());
@@ -389,7 +398,7 @@ TEST(DispatchRule, AnEndedExecutorPausesCommands) {
     Scene s;
     if (trigger == TriggerKind::Palette) {
       s.open_palette();
-      s.shell.selection = 0;
+      s.select(0);
     }
     s.shell.executor_ended = true;
     s.dispatch(trigger, 0);

@@ -23,6 +23,7 @@ using test::FakeClock;
 using test::FakeDesktop;
 using testing::FakeShell;
 using testing::Shown;
+using testing::TrayShown;
 
 constexpr std::string_view FOLDER = "/profile";
 constexpr WindowHandle NOTEPAD = 0x100;
@@ -103,7 +104,12 @@ TEST_F(Options, PauseAndResumeSetTheFlagsTheTrayAndTheStatus) {
 
   EXPECT_EQ(shell.statuses,
             (std::vector<Shown>{{"Paused", false}, {"Paused", false}, {"Ready", false}}));
-  EXPECT_EQ(shell.tray_labels.size(), 3U);
+  const std::u16string paused = u"Pellmoran  |  Paused  |  Ctrl+Space";
+  EXPECT_EQ(
+      shell.trays,
+      (std::vector<TrayShown>{
+          {false, paused}, {false, paused}, {false, u"Pellmoran  |  Rules only  |  Ctrl+Space"}}));
+  EXPECT_FALSE(ui.tray_paused);
 }
 
 TEST_F(Options, ClearHistoryAsksAndAnUnsentJobPauses) {
@@ -272,7 +278,9 @@ TEST_F(Options, BoxesAndExit) {
   choose(0);  // dismissed
   EXPECT_FALSE(ui.exit);
   choose(CMD_OPEN_PALETTE);
-  EXPECT_EQ(shell.toggles, 1U);
+  EXPECT_EQ(shell.openings, std::vector<WindowHandle>{NOTEPAD});
+  ASSERT_TRUE(ui.target.has_value());
+  EXPECT_EQ(ui.target->hwnd, NOTEPAD);
   choose(CMD_EXIT);
   EXPECT_TRUE(ui.exit);
   EXPECT_TRUE(shell.jobs.empty());

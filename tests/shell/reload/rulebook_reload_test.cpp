@@ -15,6 +15,7 @@ namespace {
 
 using testing::FakeShell;
 using testing::Shown;
+using testing::TrayShown;
 
 constexpr std::string_view FOLDER = "/profile";
 constexpr int YES = 6;
@@ -105,7 +106,8 @@ TEST_F(Reload, ForcedReloadOfAnUnchangedFileAppliesItAgain) {
   EXPECT_FALSE(shell.files.contains(last_good_new_path()));
   ASSERT_EQ(sent().size(), 1U);
   EXPECT_EQ(sent()[0], ui.rulebook);
-  EXPECT_EQ(shell.tray_labels, (std::vector<std::string>{"Ctrl+Space"}));
+  EXPECT_EQ(shell.trays,
+            (std::vector<TrayShown>{{false, u"Pellmoran  |  Rules only  |  Ctrl+Space"}}));
   EXPECT_EQ(ui.notice, "");
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Loaded 2 rules   /   Ctrl+Space", false}}));
 }
@@ -266,7 +268,7 @@ TEST_F(Reload, AGoneExecutorKeepsTheNewRulebookInForce) {
   EXPECT_EQ(ui.rulebook->text, edited);
   EXPECT_EQ(shell.files.at(last_good_path()), edited);
   EXPECT_EQ(shell.registered_ids(), (std::vector<std::int32_t>{1}));
-  EXPECT_TRUE(shell.tray_labels.empty());
+  EXPECT_TRUE(shell.trays.empty());
   EXPECT_EQ(shell.statuses, (std::vector<Shown>{{"Edit rejected. See Options for details", true}}));
 }
 
