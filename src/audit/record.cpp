@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "audit/record_keys.h"
 #include "json/variant.h"
 #include "json/writer.h"
 
@@ -18,10 +19,9 @@ std::expected<TriggerKind, std::string> trigger_kind_from_name(std::string_view 
 
 namespace {
 
-template <std::size_t N>
-char* put(char* out, const char (&text)[N]) noexcept {
-  std::memcpy(out, text, N - 1);
-  return out + N - 1;
+char* put(char* out, std::string_view text) noexcept {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
 }
 
 // No name needs escaping.
@@ -40,14 +40,11 @@ constexpr std::size_t longest(const std::array<std::string_view, N>& names) {
   return most;
 }
 
-constexpr std::string_view RECORD_KEYS =
-    R"({"unix_seconds":,"run":,"book":,"rule":,"step":,"action":,"trigger":,"outcome":,)"
-    R"("dispatch_us":,"elapsed_us":})";
-
-// Everything of a line but its rule: the keys and punctuation, six numbers, three quoted names.
+// Everything of a line but its rule: the keys and punctuation with the closing brace, six
+// numbers, three quoted names.
 constexpr std::size_t LINE_BOUND_WITHOUT_RULE =
-    RECORD_KEYS.size() + 6 * JSON_U64_BOUND + longest(ACTION_NAMES) + longest(TRIGGER_KIND_NAMES) +
-    longest(OUTCOME_NAMES) + 3 * 2;
+    RECORD_LEADS.text_size() + 1 + 6 * JSON_U64_BOUND + longest(ACTION_NAMES) +
+    longest(TRIGGER_KIND_NAMES) + longest(OUTCOME_NAMES) + 3 * 2;
 
 }  // namespace
 
@@ -58,25 +55,26 @@ void write_record_json(const Record& record, std::string& out) {
   const std::size_t bound = LINE_BOUND_WITHOUT_RULE + json_string_bound(record.rule.size());
   out.resize_and_overwrite(start + bound, [&](char* data, std::size_t) noexcept {
     char* p = data + start;
-    p = put(p, "{\"unix_seconds\":");
+    using enum RecordKey;
+    p = put(p, RECORD_LEADS[unix_seconds]);
     p = write_json_u64(p, record.unix_seconds);
-    p = put(p, ",\"run\":");
+    p = put(p, RECORD_LEADS[run]);
     p = write_json_u64(p, record.run);
-    p = put(p, ",\"book\":");
+    p = put(p, RECORD_LEADS[book]);
     p = write_json_u64(p, record.book);
-    p = put(p, ",\"rule\":");
+    p = put(p, RECORD_LEADS[rule]);
     p = write_json_string(p, record.rule);
-    p = put(p, ",\"step\":");
+    p = put(p, RECORD_LEADS[step]);
     p = write_json_u64(p, record.step);
-    p = put(p, ",\"action\":");
+    p = put(p, RECORD_LEADS[action]);
     p = put_name(p, action_name_view(record.action));
-    p = put(p, ",\"trigger\":");
+    p = put(p, RECORD_LEADS[trigger]);
     p = put_name(p, trigger_kind_name(record.trigger));
-    p = put(p, ",\"outcome\":");
+    p = put(p, RECORD_LEADS[outcome]);
     p = put_name(p, outcome_name(record.outcome));
-    p = put(p, ",\"dispatch_us\":");
+    p = put(p, RECORD_LEADS[dispatch_us]);
     p = record.dispatch_us ? write_json_u64(p, *record.dispatch_us) : put(p, "null");
-    p = put(p, ",\"elapsed_us\":");
+    p = put(p, RECORD_LEADS[elapsed_us]);
     p = write_json_u64(p, record.elapsed_us);
     p = put(p, "}");
     return static_cast<std::size_t>(p - data);
