@@ -19,9 +19,18 @@ std::expected<TriggerKind, std::string> trigger_kind_from_name(std::string_view 
 
 namespace {
 
-char* put(char* out, std::string_view text) noexcept {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
+template <std::size_t N>
+char* put(char* out, const char (&text)[N]) noexcept {
+  std::memcpy(out, text, N - 1);
+  return out + N - 1;
+}
+
+// The key's lead, copied as a whole of a size known at compile time.
+template <RecordKey KEY>
+char* put_lead(char* out) noexcept {
+  constexpr const auto& BYTES = JSON_LEAD_BYTES<RECORD_LEADS, KEY>;
+  std::memcpy(out, BYTES.data(), BYTES.size());
+  return out + BYTES.size();
 }
 
 // No name needs escaping.
@@ -56,25 +65,25 @@ void write_record_json(const Record& record, std::string& out) {
   out.resize_and_overwrite(start + bound, [&](char* data, std::size_t) noexcept {
     char* p = data + start;
     using enum RecordKey;
-    p = put(p, RECORD_LEADS[unix_seconds]);
+    p = put_lead<unix_seconds>(p);
     p = write_json_u64(p, record.unix_seconds);
-    p = put(p, RECORD_LEADS[run]);
+    p = put_lead<run>(p);
     p = write_json_u64(p, record.run);
-    p = put(p, RECORD_LEADS[book]);
+    p = put_lead<book>(p);
     p = write_json_u64(p, record.book);
-    p = put(p, RECORD_LEADS[rule]);
+    p = put_lead<rule>(p);
     p = write_json_string(p, record.rule);
-    p = put(p, RECORD_LEADS[step]);
+    p = put_lead<step>(p);
     p = write_json_u64(p, record.step);
-    p = put(p, RECORD_LEADS[action]);
+    p = put_lead<action>(p);
     p = put_name(p, action_name_view(record.action));
-    p = put(p, RECORD_LEADS[trigger]);
+    p = put_lead<trigger>(p);
     p = put_name(p, trigger_kind_name(record.trigger));
-    p = put(p, RECORD_LEADS[outcome]);
+    p = put_lead<outcome>(p);
     p = put_name(p, outcome_name(record.outcome));
-    p = put(p, RECORD_LEADS[dispatch_us]);
+    p = put_lead<dispatch_us>(p);
     p = record.dispatch_us ? write_json_u64(p, *record.dispatch_us) : put(p, "null");
-    p = put(p, RECORD_LEADS[elapsed_us]);
+    p = put_lead<elapsed_us>(p);
     p = write_json_u64(p, record.elapsed_us);
     p = put(p, "}");
     return static_cast<std::size_t>(p - data);

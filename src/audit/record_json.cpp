@@ -42,26 +42,35 @@ class WrittenLine {
   // Fills every member of `r` when the text is a written line; leaves some filled otherwise.
   [[nodiscard]] bool read(Record& r) {
     using enum RecordKey;
-    return lead(unix_seconds) && number(r.unix_seconds) && lead(run) && number(r.run) &&
-           lead(book) && number(r.book) && lead(rule) && quote() && text(r.rule) && lead(step) &&
-           number(r.step) && lead(action) && quote() && name(ACTION_NAMES, r.action) &&
-           lead(trigger) && quote() && name(TRIGGER_KIND_NAMES, r.trigger) && lead(outcome) &&
-           quote() && name(OUTCOME_NAMES, r.outcome) && lead(dispatch_us) &&
-           dispatch(r.dispatch_us) && lead(elapsed_us) && number(r.elapsed_us) && literal("}") &&
+    constexpr char QUOTE = '"';
+    return lead<unix_seconds>() && number(r.unix_seconds) && lead<run>() && number(r.run) &&
+           lead<book>() && number(r.book) && lead<rule, QUOTE>() && text(r.rule) && lead<step>() &&
+           number(r.step) && lead<action, QUOTE>() && name(ACTION_NAMES, r.action) &&
+           lead<trigger, QUOTE>() && name(TRIGGER_KIND_NAMES, r.trigger) &&
+           lead<outcome, QUOTE>() && name(OUTCOME_NAMES, r.outcome) && lead<dispatch_us>() &&
+           dispatch(r.dispatch_us) && lead<elapsed_us>() && number(r.elapsed_us) && literal("}") &&
            p_ == end_;
   }
 
  private:
   [[nodiscard]] static bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-  [[nodiscard]] bool literal(std::string_view s) noexcept {
-    if (static_cast<std::size_t>(end_ - p_) < s.size() || std::memcmp(p_, s.data(), s.size()) != 0)
-      return false;
-    p_ += s.size();
+  template <std::size_t N>
+  [[nodiscard]] bool literal(const char* s) noexcept {
+    if (static_cast<std::size_t>(end_ - p_) < N || std::memcmp(p_, s, N) != 0) return false;
+    p_ += N;
     return true;
   }
-  [[nodiscard]] bool lead(RecordKey key) noexcept { return literal(RECORD_LEADS[key]); }
-  [[nodiscard]] bool quote() noexcept { return literal("\""); }
+  template <std::size_t N>
+  [[nodiscard]] bool literal(const char (&s)[N]) noexcept {
+    return literal<N - 1>(s);
+  }
+  // The key's lead, then `TAIL`.
+  template <RecordKey KEY, char... TAIL>
+  [[nodiscard]] bool lead() noexcept {
+    constexpr const auto& BYTES = JSON_LEAD_BYTES<RECORD_LEADS, KEY, TAIL...>;
+    return literal<BYTES.size()>(BYTES.data());
+  }
 
   // A JSON integer that fits 64 bits: no sign, no leading zero, nothing of a fraction after it
   // (what follows must be the next key's comma or the closing brace, which the caller checks).

@@ -38,6 +38,6 @@ inline constexpr JsonShape RECORD_SHAPE{
     JsonKey{RecordKey::elapsed_us, "elapsed_us", &Record::elapsed_us, JsonNeed::required}};
 
 // What a written line holds ahead of each value.
-inline constexpr const auto& RECORD_LEADS = JSON_MEMBER_LEADS<RECORD_SHAPE>;
+inline constexpr auto RECORD_LEADS = JSON_MEMBER_LEADS<RECORD_SHAPE>;
 
 }  // namespace pm

@@ -78,4 +78,17 @@ inline constexpr JsonLeads<json_leads_size(NAMES),
                            std::tuple_size_v<std::remove_cvref_t<decltype(NAMES)>>>
     JSON_ALTERNATIVE_LEADS{NAMES, JsonLeadForm::alternatives};
 
+// One lead as an array whose size is known at compile time, for the hot writers and matchers
+// that copy or compare it whole: entry `INDEX` of `LEADS`, then `TAIL` (such as the opening quote
+// of a string value).
+template <const auto& LEADS, auto INDEX, char... TAIL>
+inline constexpr auto JSON_LEAD_BYTES = [] {
+  constexpr std::string_view LEAD = LEADS[INDEX];
+  std::array<char, LEAD.size() + sizeof...(TAIL)> bytes{};
+  std::size_t at = 0;
+  for (const char c : LEAD) bytes[at++] = c;
+  ((bytes[at++] = TAIL), ...);
+  return bytes;
+}();
+
 }  // namespace pm

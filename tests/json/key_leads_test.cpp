@@ -63,6 +63,13 @@ TEST(KeyLeads, EachMemberLeadIsItsKeyAfterTheRightPunctuation) {
   EXPECT_EQ(SAMPLE_LEADS[SampleKey::label], R"(,"a_long_label":)");
   EXPECT_EQ(SAMPLE_LEADS.text_size(), std::string_view(R"({"id":,"size":,"a_long_label":)").size());
 
+  // With what follows the key fixed too, such as the quote that opens a string value.
+  constexpr const auto& QUOTED_LABEL =
+      JSON_LEAD_BYTES<JSON_MEMBER_LEADS<SAMPLE_SHAPE>, SampleKey::label, '"'>;
+  EXPECT_EQ(std::string_view(QUOTED_LABEL.data(), QUOTED_LABEL.size()), R"(,"a_long_label":")");
+  constexpr const auto& ID = JSON_LEAD_BYTES<JSON_MEMBER_LEADS<SAMPLE_SHAPE>, SampleKey::id>;
+  EXPECT_EQ(std::string_view(ID.data(), ID.size()), R"({"id":)");
+
   EXPECT_EQ(SHAPE_LEADS[0], R"({"Dot":)");
   EXPECT_EQ(SHAPE_LEADS[1], R"({"Line":)");
   EXPECT_EQ(SHAPE_LEADS[2], R"({"Ring":)");
