@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "worker/frame.h"
+#include "worker/framed.h"
 
 namespace {
 
@@ -22,21 +23,13 @@ void check(std::string bytes) {
   if (!back || !(*back == *frame) || again.remaining() != 0) __builtin_trap();
 }
 
-std::string framed(std::string_view body) {
-  const auto n = static_cast<std::uint32_t>(body.size());
-  std::string out;
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
-  out += body;
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // As a body, so that the JSON reader sees every input, and as a raw stream with its own length.
-  check<pm::Request>(framed(bytes));
-  check<pm::Reply>(framed(bytes));
+  check<pm::Request>(pm::test::framed(bytes));
+  check<pm::Reply>(pm::test::framed(bytes));
   check<pm::Request>(std::string(bytes));
   check<pm::Reply>(std::string(bytes));
   return 0;

@@ -6,40 +6,13 @@
 #include <limits>
 #include <optional>
 
+#include "audit/record_keys.h"
 #include "json/record_reader.h"
 #include "json/variant.h"
 #include "policy/action_json.h"
 
 namespace pm {
 namespace {
-
-enum class RecordKey : std::uint8_t {
-  unix_seconds,
-  run,
-  book,
-  rule,
-  step,
-  action,
-  trigger,
-  outcome,
-  dispatch_us,
-  elapsed_us
-};
-
-// Only the dispatch time may be left out of an object; it then reads as none. The array form
-// holds all ten values.
-constexpr JsonShape RECORD_SHAPE{
-    "struct Record",
-    JsonKey{RecordKey::unix_seconds, "unix_seconds", &Record::unix_seconds, JsonNeed::required},
-    JsonKey{RecordKey::run, "run", &Record::run, JsonNeed::required},
-    JsonKey{RecordKey::book, "book", &Record::book, JsonNeed::required},
-    JsonKey{RecordKey::rule, "rule", &Record::rule, JsonNeed::required},
-    JsonKey{RecordKey::step, "step", &Record::step, JsonNeed::required},
-    JsonKey{RecordKey::action, "action", &Record::action, JsonNeed::required},
-    JsonKey{RecordKey::trigger, "trigger", &Record::trigger, JsonNeed::required},
-    JsonKey{RecordKey::outcome, "outcome", &Record::outcome, JsonNeed::required},
-    JsonKey{RecordKey::dispatch_us, "dispatch_us", &Record::dispatch_us, JsonNeed::optional},
-    JsonKey{RecordKey::elapsed_us, "elapsed_us", &Record::elapsed_us, JsonNeed::required}};
 
 class JournalLineReader : public JsonRecordReader<JournalLineReader> {
  public:
@@ -68,26 +41,35 @@ class WrittenLine {
 
   // Fills every member of `r` when the text is a written line; leaves some filled otherwise.
   [[nodiscard]] bool read(Record& r) {
-    return literal("{\"unix_seconds\":") && number(r.unix_seconds) && literal(",\"run\":") &&
-           number(r.run) && literal(",\"book\":") && number(r.book) && literal(",\"rule\":\"") &&
-           rule(r.rule) && literal(",\"step\":") && number(r.step) && literal(",\"action\":\"") &&
-           name(ACTION_NAMES, r.action) && literal(",\"trigger\":\"") &&
-           name(TRIGGER_KIND_NAMES, r.trigger) && literal(",\"outcome\":\"") &&
-           name(OUTCOME_NAMES, r.outcome) && literal(",\"dispatch_us\":") &&
-           dispatch(r.dispatch_us) && literal(",\"elapsed_us\":") && number(r.elapsed_us) &&
-           literal("}") && p_ == end_;
+    using enum RecordKey;
+    constexpr char QUOTE = '"';
+    return lead<unix_seconds>() && number(r.unix_seconds) && lead<run>() && number(r.run) &&
+           lead<book>() && number(r.book) && lead<rule, QUOTE>() && text(r.rule) && lead<step>() &&
+           number(r.step) && lead<action, QUOTE>() && name(ACTION_NAMES, r.action) &&
+           lead<trigger, QUOTE>() && name(TRIGGER_KIND_NAMES, r.trigger) &&
+           lead<outcome, QUOTE>() && name(OUTCOME_NAMES, r.outcome) && lead<dispatch_us>() &&
+           dispatch(r.dispatch_us) && lead<elapsed_us>() && number(r.elapsed_us) && literal("}") &&
+           p_ == end_;
   }
 
  private:
   [[nodiscard]] static bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
   template <std::size_t N>
-  [[nodiscard]] bool literal(const char (&s)[N]) noexcept {
-    constexpr std::size_t LENGTH = N - 1;
-    if (static_cast<std::size_t>(end_ - p_) < LENGTH || std::memcmp(p_, s, LENGTH) != 0)
-      return false;
-    p_ += LENGTH;
+  [[nodiscard]] bool literal(const char* s) noexcept {
+    if (static_cast<std::size_t>(end_ - p_) < N || std::memcmp(p_, s, N) != 0) return false;
+    p_ += N;
     return true;
+  }
+  template <std::size_t N>
+  [[nodiscard]] bool literal(const char (&s)[N]) noexcept {
+    return literal<N - 1>(s);
+  }
+  // The key's lead, then `TAIL`.
+  template <RecordKey KEY, char... TAIL>
+  [[nodiscard]] bool lead() noexcept {
+    constexpr const auto& BYTES = JSON_LEAD_BYTES<RECORD_LEADS, KEY, TAIL...>;
+    return literal<BYTES.size()>(BYTES.data());
   }
 
   // A JSON integer that fits 64 bits: no sign, no leading zero, nothing of a fraction after it
@@ -132,7 +114,7 @@ class WrittenLine {
     return std::nullopt;
   }
 
-  [[nodiscard]] bool rule(std::string& out) {
+  [[nodiscard]] bool text(std::string& out) {
     const auto t = text();
     if (!t) return false;
     out.assign(*t);

@@ -4,13 +4,9 @@
 #include <thread>
 
 #include "base/clock.h"
+#include "base/filetime.h"
 
 namespace pm {
-
-namespace {
-// 1970-01-01 as a FILETIME.
-constexpr std::uint64_t UNIX_EPOCH_AS_FILETIME = 116444736000000000ULL;
-}  // namespace
 
 void MonotonicClock::sleep(Duration d) { std::this_thread::sleep_for(d); }
 
@@ -25,8 +21,8 @@ std::uint64_t MonotonicClock::system_time() const noexcept {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   // Before 1601 cannot be written as a FILETIME; 0 stands before 1970 like any such time.
-  const auto intervals = static_cast<__int128>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100 +
-                         static_cast<__int128>(UNIX_EPOCH_AS_FILETIME);
+  const auto intervals = static_cast<__int128>(ts.tv_sec) * FILETIME_PER_SECOND + ts.tv_nsec / 100 +
+                         static_cast<__int128>(UNIX_EPOCH_FILETIME);
   return intervals < 0 ? 0 : static_cast<std::uint64_t>(intervals);
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "json/key_leads.h"
 #include "json/record_reader.h"
 #include "json/variant.h"
 #include "json/writer.h"
@@ -129,26 +130,39 @@ void append_optional_u64(std::string& out, const std::optional<T>& value) {
     append_json_null(out);
 }
 
+// Each key as the shapes above spell it, and each alternative's name as the unions' lists do
+// (in the order of the alternatives, so a body's index picks its own).
+template <class Body>
+constexpr const auto& FRAME_LEADS = JSON_MEMBER_LEADS<FRAME_SHAPE<Body>>;
+constexpr const auto& ROUTE_LEADS = JSON_MEMBER_LEADS<ROUTE_SHAPE>;
+constexpr const auto& OBSERVE_LEADS = JSON_MEMBER_LEADS<OBSERVE_SHAPE>;
+constexpr const auto& OBSERVATION_LEADS = JSON_MEMBER_LEADS<OBSERVATION_SHAPE>;
+constexpr const auto& REQUEST_LEADS = JSON_ALTERNATIVE_LEADS<REQUEST_NAMES>;
+constexpr const auto& REPLY_LEADS = JSON_ALTERNATIVE_LEADS<REPLY_NAMES>;
+constexpr const auto& ROUTE_KIND_LEADS = JSON_ALTERNATIVE_LEADS<ROUTE_KIND_NAMES>;
+
 void write_observation(const Observation& o, std::string& out) {
-  out += "{\"unsafe_focus\":";
+  using enum ObservationKey;
+  const auto& lead = OBSERVATION_LEADS;
+  out += lead[unsafe_focus];
   append_json_bool(out, o.unsafe_focus);
-  out += ",\"editable\":";
+  out += lead[editable];
   append_json_bool(out, o.editable);
-  out += ",\"focus\":";
+  out += lead[focus];
   append_json_string(out, focus_kind_name(o.focus));
-  out += ",\"tab\":";
+  out += lead[tab];
   append_optional_u64(out, o.tab);
-  out += ",\"tabs\":";
+  out += lead[tabs];
   append_json_u64(out, o.tabs);
-  out += ",\"tab_set\":";
+  out += lead[tab_set];
   append_json_u64(out, o.tab_set);
-  out += ",\"folder\":";
+  out += lead[folder];
   append_optional_u64(out, o.folder);
-  out += ",\"parent\":";
+  out += lead[parent];
   append_optional_u64(out, o.parent);
-  out += ",\"zoom\":";
+  out += lead[zoom];
   append_optional_u64(out, o.zoom);
-  out += ",\"scroll\":";
+  out += lead[scroll];
   if (o.scroll)
     append_json_i64(out, *o.scroll);
   else
@@ -158,24 +172,26 @@ void write_observation(const Observation& o, std::string& out) {
 
 void write_body(const Request& request, std::string& out) {
   if (const auto* load = std::get_if<LoadRequest>(&request)) {
-    out += "{\"Load\":";
+    out += REQUEST_LEADS[request.index()];
     append_json_string(out, load->text);
     out += '}';
   } else if (const auto* route = std::get_if<RouteRequest>(&request)) {
-    out += "{\"Route\":{\"version\":";
+    out += REQUEST_LEADS[request.index()];
+    out += ROUTE_LEADS[RouteKey::version];
     append_json_u64(out, route->version);
-    out += ",\"app\":";
+    out += ROUTE_LEADS[RouteKey::app];
     append_json_string(out, app_kind_name(route->app));
-    out += ",\"text\":";
+    out += ROUTE_LEADS[RouteKey::text];
     append_json_string(out, route->text);
     out += "}}";
   } else {
     const auto& observe = std::get<ObserveRequest>(request);
-    out += "{\"Observe\":{\"window\":";
+    out += REQUEST_LEADS[request.index()];
+    out += OBSERVE_LEADS[ObserveKey::window];
     append_json_u64(out, observe.window);
-    out += ",\"pid\":";
+    out += OBSERVE_LEADS[ObserveKey::pid];
     append_json_u64(out, observe.pid);
-    out += ",\"action\":";
+    out += OBSERVE_LEADS[ObserveKey::action];
     write_action_json(observe.action, out);
     out += "}}";
   }
@@ -183,13 +199,13 @@ void write_body(const Request& request, std::string& out) {
 
 void write_body(const Reply& reply, std::string& out) {
   if (const auto* loaded = std::get_if<LoadedReply>(&reply)) {
-    out += "{\"Loaded\":";
+    out += REPLY_LEADS[reply.index()];
     append_json_u64(out, loaded->fingerprint);
     out += '}';
   } else if (const auto* route = std::get_if<RouteReply>(&reply)) {
-    out += "{\"Route\":";
+    out += REPLY_LEADS[reply.index()];
     if (route->outcome.is_unique()) {
-      out += "{\"Unique\":";
+      out += ROUTE_KIND_LEADS[RouteKind::Unique];
       append_json_u64(out, route->outcome.rule);
       out += '}';
     } else {
@@ -197,19 +213,19 @@ void write_body(const Reply& reply, std::string& out) {
     }
     out += '}';
   } else if (const auto* view = std::get_if<ViewReply>(&reply)) {
-    out += "{\"View\":";
+    out += REPLY_LEADS[reply.index()];
     write_observation(view->observation, out);
     out += '}';
   } else {
-    out += "\"Failed\"";
+    append_json_string(out, REPLY_NAMES[reply.index()]);
   }
 }
 
 template <class Body>
 void write_frame_text(const Frame<Body>& frame, std::string& out) {
-  out += "{\"serial\":";
+  out += FRAME_LEADS<Body>[FrameKey::serial];
   append_json_u64(out, frame.serial);
-  out += ",\"body\":";
+  out += FRAME_LEADS<Body>[FrameKey::body];
   write_body(frame.body, out);
   out += '}';
 }

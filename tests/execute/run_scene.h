@@ -20,6 +20,7 @@
 #include "base/fake_clock.h"
 #include "execute/executor_state.h"
 #include "execute/fake_desktop.h"
+#include "execute/fake_notepad.h"
 #include "execute/job.h"
 #include "execute/loaded_rulebook.h"
 #include "execute/run/chord.h"
@@ -41,8 +42,6 @@ namespace test {
 using namespace std::chrono_literals;
 
 inline constexpr WindowHandle PALETTE = 0x900;
-inline constexpr WindowHandle NOTEPAD = 0x100;
-inline constexpr WindowHandle NOTEPAD_EDIT = 0x101;
 inline constexpr WindowHandle NOTEPAD_OTHER_CONTROL = 0x102;
 inline constexpr WindowHandle EDGE = 0x300;
 inline constexpr WindowHandle EDGE_PAGE = 0x301;
@@ -51,7 +50,6 @@ inline constexpr WindowHandle EXPLORER = 0x400;
 inline constexpr WindowHandle EXPLORER_VIEW = 0x401;
 inline constexpr WindowHandle THIRD = 0x500;
 
-inline constexpr std::uint32_t NOTEPAD_PID = 40, NOTEPAD_THREAD = 41;
 inline constexpr std::uint32_t EDGE_PID = 60, EDGE_THREAD = 61;
 inline constexpr std::uint32_t EXPLORER_PID = 70, EXPLORER_THREAD = 71;
 inline constexpr std::uint32_t THIRD_PID = 80, THIRD_THREAD = 81;
@@ -161,7 +159,7 @@ class RunScene {
     clock.set_system_time_at_start(FILETIME_AT_START);
     flags.stop_controls_active.set();
     flags.command_running.set();
-    desktop.set_own_pid(7);
+    desktop.set_own_pid(OWN_PID);
     desktop.set_environment("SystemRoot", "C:\\Windows");
     desktop.set_environment("ProgramFiles(x86)", "C:\\Program Files (x86)");
     add_window(NOTEPAD, NOTEPAD_PID, NOTEPAD_THREAD, "Notepad", "notes.txt - Notepad",
@@ -171,7 +169,7 @@ class RunScene {
     add_window(EXPLORER, EXPLORER_PID, EXPLORER_THREAD, "CabinetWClass", "Documents",
                "C:\\Windows\\explorer.exe", EXPLORER_VIEW);
     add_window(THIRD, THIRD_PID, THIRD_THREAD, "Other", "Other app", "C:\\Tools\\other.exe", 0);
-    desktop.window(PALETTE).pid = 7;
+    desktop.window(PALETTE).pid = OWN_PID;
     desktop.set_foreground(NOTEPAD);
 
     app.view.tab = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/siphash.h"
+#include "rules/compiled_rulebook.h"
 #include "rules/rulebook.h"
 
 namespace pm {
@@ -55,14 +56,7 @@ std::string padded_to(std::size_t size) {
   return text;
 }
 
-[[nodiscard]] Rulebook compile_or_fail(std::string_view text) {
-  auto book = compile_rulebook(text);
-  if (!book) {
-    ADD_FAILURE() << "rulebook does not compile: " << book.error() << "\n" << text;
-    return {};
-  }
-  return std::move(*book);
-}
+using test::compile_or_fail;
 
 struct Refusal {
   std::string what;

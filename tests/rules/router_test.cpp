@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "policy/action.h"
+#include "rules/compiled_rulebook.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 
 namespace pm {
 namespace {
 
-[[nodiscard]] Rulebook compile_or_fail(std::string_view text) {
-  auto book = compile_rulebook(text);
-  if (!book) {
-    ADD_FAILURE() << "rulebook does not compile: " << book.error();
-    return {};
-  }
-  return std::move(*book);
-}
+using test::compile_or_fail;
 
 // Phrases shared between rules of different applications, a sequence and patterns, each rule
 // placed so that the walk order decides the verdict.

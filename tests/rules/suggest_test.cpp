@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "policy/action.h"
+#include "rules/compiled_rulebook.h"
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
@@ -17,19 +18,7 @@
 namespace pm {
 namespace {
 
-[[nodiscard]] Rulebook compile_or_fail(std::string_view text) {
-  auto book = compile_rulebook(text);
-  if (!book) {
-    ADD_FAILURE() << "rulebook does not compile: " << book.error();
-    return {};
-  }
-  return std::move(*book);
-}
-
-const Rulebook& starter() {
-  static const Rulebook book = compile_or_fail(STARTER_RULEBOOK);
-  return book;
-}
+using test::compile_or_fail;
 
 using R = SuggestionRank;
 using Rows = std::vector<Suggestion>;
@@ -52,10 +41,10 @@ TEST(SuggestRules, EmptyQueryListsTheApplicationsOwnRulesFirst) {
   edge.insert(edge.end(), any.begin(), any.end());
   explorer.insert(explorer.end(), any.begin(), any.end());
 
-  EXPECT_EQ(rank_suggestions(starter(), AppKind::Edge, ""), edge);
-  EXPECT_EQ(rank_suggestions(starter(), AppKind::Explorer, "  \t "), explorer);
-  EXPECT_EQ(rank_suggestions(starter(), AppKind::Notepad, ""), any);
-  EXPECT_EQ(rank_suggestions(starter(), AppKind::Other, ""), any);
+  EXPECT_EQ(rank_suggestions(test::compiled_starter(), AppKind::Edge, ""), edge);
+  EXPECT_EQ(rank_suggestions(test::compiled_starter(), AppKind::Explorer, "  \t "), explorer);
+  EXPECT_EQ(rank_suggestions(test::compiled_starter(), AppKind::Notepad, ""), any);
+  EXPECT_EQ(rank_suggestions(test::compiled_starter(), AppKind::Other, ""), any);
 }
 
 TEST(SuggestRules, StarterRulebookQueries) {
@@ -81,11 +70,11 @@ TEST(SuggestRules, StarterRulebookQueries) {
       {AppKind::Other, "snap", {{0, R::Prefix}, {1, R::Prefix}}},
   };
   for (const Case& c : cases) {
-    const Rows got = rank_suggestions(starter(), c.app, c.query);
+    const Rows got = rank_suggestions(test::compiled_starter(), c.app, c.query);
     EXPECT_EQ(got, c.expected) << "query \"" << c.query << "\" in " << app_kind_name(c.app)
                                << " gave " << describe(got);
   }
-  std::vector<std::size_t> indices = suggest_rules(starter(), AppKind::Edge, "tab");
+  std::vector<std::size_t> indices = suggest_rules(test::compiled_starter(), AppKind::Edge, "tab");
   EXPECT_EQ(indices, (std::vector<std::size_t>{5, 6, 7}));
 }
 
@@ -326,7 +315,7 @@ std::string random_query(const Rulebook& book, std::mt19937& rng) {
 TEST(SuggestRules, AgreesWithThePlainRanking) {
   std::mt19937 rng(20261221);
   std::vector<Rulebook> books;
-  books.push_back(starter());
+  books.push_back(test::compiled_starter());
   for (int n = 0; n < 4; ++n) books.push_back(compile_or_fail(generated_rulebook(rng)));
   constexpr AppKind APPS[] = {AppKind::Other, AppKind::Edge, AppKind::Explorer, AppKind::Notepad};
   std::size_t seen[4] = {};  // rows of each rank, so the queries are known to reach them all

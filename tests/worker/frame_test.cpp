@@ -10,18 +10,14 @@
 #include <vector>
 
 #include "json/reader.h"
+#include "worker/framed.h"
 #include "worker/protocol_json.h"
 
 namespace pm {
 namespace {
 
-std::string framed(std::string_view body) {
-  const auto n = static_cast<std::uint32_t>(body.size());
-  std::string out;
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
-  out += body;
-  return out;
-}
+using test::framed;
+using test::length_prefix;
 
 Observation full_observation() {
   Observation o;
@@ -188,8 +184,7 @@ TEST(FrameSizeTest, LargestBodyIsWrittenAndReadAndOneMoreIsRefusedUnwritten) {
 TEST(FrameSizeTest, BadLengthsAreRefusedBeforeTheBodyIsRead) {
   for (const std::uint32_t length :
        {0U, static_cast<std::uint32_t>(MAX_FRAME_BYTES + 1), 0xFFFFFFFFU}) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((length >> (8 * i)) & 0xFF);
+    std::string bytes = length_prefix(length);
     bytes += R"({"serial":3,"body":"Failed"})";
     MemoryInput in(bytes);
     const auto frame = read_frame<Reply>(in);

@@ -15,6 +15,7 @@
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 #include "worker/frame.h"
+#include "worker/framed.h"
 
 namespace pm {
 namespace {
@@ -25,11 +26,7 @@ std::string requests(const std::vector<RequestFrame>& frames) {
   return out.bytes();
 }
 
-std::string length_prefix(std::uint32_t n) {
-  std::string out;
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
-  return out;
-}
+using test::length_prefix;
 
 struct Session {
   WorkerEnd end;

@@ -1,6 +1,5 @@
 #include "execute/run/rule_run.h"
 
-#include <algorithm>
 #include <expected>
 #include <format>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "policy/action_text.h"
 #include "policy/family.h"
 #include "policy/verification.h"
+#include "rules/router.h"
 
 namespace pm {
 
@@ -36,13 +36,6 @@ std::unexpected<StepFailure> cancelled() {
 }
 std::unexpected<StepFailure> unverified() {
   return std::unexpected(StepFailure{Outcome::unverified, SENT_NOT_VERIFIED});
-}
-
-// The rule fits the target when its own application, if it names one, is the target's, and
-// every step's family fits the target's application.
-bool fits_target(const CompiledRule& rule, AppKind target_app) noexcept {
-  if (rule.app && *rule.app != target_app) return false;
-  return std::ranges::all_of(rule.steps, [&](Action a) { return action_fits(a, target_app); });
 }
 
 class RuleRun {
@@ -62,7 +55,7 @@ class RuleRun {
     }
     const Rulebook& book = job_.rulebook->compiled;
     rule_ = &book.rules[job_.rule_index];
-    if (!fits_target(*rule_, job_.target.app)) return std::unexpected(WRONG_TARGET_APP);
+    if (!rule_allowed_in_app(*rule_, job_.target.app)) return std::unexpected(WRONG_TARGET_APP);
     if (job_.text) {
       auto confirmed =
           confirm_typed_rule(state_.router, RulebookText{job_.rulebook->text, book.fingerprint},

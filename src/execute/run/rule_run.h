@@ -34,7 +34,6 @@ inline constexpr std::string_view UNKNOWN_COMMAND = "Unknown command";
 inline constexpr std::string_view WRONG_TARGET_APP = "Wrong target app";
 inline constexpr std::string_view FOCUSED_CONTROL_CHANGED =
     "Focused control changed. No action sent";
-inline constexpr std::string_view FOCUS_CHANGED_NOTHING_SENT = "Focus changed. No action sent";
 inline constexpr std::string_view FOCUS_DID_NOT_RETURN = "Focus did not return. No action sent";
 inline constexpr std::string_view RELEASE_MODIFIER_KEYS = "Release modifier keys and try again";
 inline constexpr std::string_view HISTORY_NOT_WRITTEN = "Completed. Could not write local history";

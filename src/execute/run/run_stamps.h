@@ -6,23 +6,21 @@
 #include <cstdint>
 
 #include "base/clock.h"
+#include "base/filetime.h"
 
 namespace pm {
-
-// 1970-01-01 00:00 UTC as a FILETIME (100-nanosecond intervals since 1601).
-inline constexpr std::uint64_t UNIX_EPOCH_FILETIME = 116444736000000000ULL;
 
 // Microseconds since 1970 at `filetime`; 0 before 1970.
 [[nodiscard]] constexpr std::uint64_t run_number_at(std::uint64_t filetime) noexcept {
   if (filetime < UNIX_EPOCH_FILETIME) return 0;
   const std::uint64_t since = filetime - UNIX_EPOCH_FILETIME;
-  return since / 10'000'000 * 1'000'000 + since % 10'000'000 / 10;
+  return since / FILETIME_PER_SECOND * 1'000'000 + since % FILETIME_PER_SECOND / 10;
 }
 
 // Whole seconds since 1970 at `filetime`; 0 before 1970.
 [[nodiscard]] constexpr std::uint64_t unix_seconds_at_filetime(std::uint64_t filetime) noexcept {
   if (filetime < UNIX_EPOCH_FILETIME) return 0;
-  return (filetime - UNIX_EPOCH_FILETIME) / 10'000'000;
+  return (filetime - UNIX_EPOCH_FILETIME) / FILETIME_PER_SECOND;
 }
 
 // Whole microseconds from `from` to `to`; 0 when `to` is earlier.

@@ -40,6 +40,9 @@ inline constexpr std::string_view TITLE_UNAVAILABLE = "Window title unavailable"
 inline constexpr std::string_view WINDOW_EXCLUDED = "This window is excluded";
 inline constexpr std::string_view CLOSE_MENU_FIRST = "Close the menu or dialog first";
 inline constexpr std::string_view TARGET_CHANGED = "Target changed. Try again";
+// The foreground moved off the target before anything was sent: the dispatch's check and the
+// run's first step give the same answer.
+inline constexpr std::string_view FOCUS_CHANGED_NOTHING_SENT = "Focus changed. No action sent";
 
 // Window style bits that capture and the window actions read.
 inline constexpr std::uint32_t WS_EX_TOOLWINDOW_BIT = 0x80;

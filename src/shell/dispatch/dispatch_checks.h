@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "execute/target/target_window.h"
 #include "policy/action.h"
 #include "rules/rulebook.h"
 
@@ -16,7 +17,7 @@ namespace pm {
 inline constexpr std::string_view DISPATCH_PAUSED = "Paused. Resume in Options";
 inline constexpr std::string_view DISPATCH_NO_TARGET = "Select an app and use the shortcut";
 inline constexpr std::string_view DISPATCH_RULE_UNAVAILABLE = "Rule unavailable in this app";
-inline constexpr std::string_view DISPATCH_FOCUS_CHANGED = "Focus changed. No action sent";
+inline constexpr std::string_view DISPATCH_FOCUS_CHANGED = FOCUS_CHANGED_NOTHING_SENT;
 inline constexpr std::string_view DISPATCH_EXECUTOR_UNAVAILABLE =
     "Executor unavailable. Restart Pellmoran";
 

@@ -21,11 +21,11 @@
 #include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
 #include "shell/tray_update.h"
-#include "windows/app/desktop_executor.h"
 #include "windows/app/folder_tree.h"
 #include "windows/app/running_instance.h"
 #include "windows/execute/stop_controls.h"
 #include "windows/execute/win32_desktop.h"
+#include "windows/execute/win32_executor.h"
 #include "windows/system_libraries.h"
 #include "windows/ui/message_loop.h"
 #include "windows/ui/palette_window.h"
@@ -170,8 +170,7 @@ void shut_down(UiSession& ui, ShellPort& shell, std::uint32_t stop_thread,
   const auto stop_thread = start_stop_controls();
   if (!stop_thread) return start_up_failed(stop_thread.error());
 
-  DesktopExecutor executor_services;
-  ExecutorHandle executor = executor_services.start(ui.palette.get(), *folder);
+  ExecutorHandle executor = start_executor(ui.palette.get(), *folder);
   ui.jobs = std::move(executor.jobs);
   ui.statuses = std::move(executor.statuses);
 

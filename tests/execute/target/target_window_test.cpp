@@ -10,6 +10,7 @@
 
 #include "base/fake_clock.h"
 #include "execute/fake_desktop.h"
+#include "execute/fake_notepad.h"
 
 namespace pm {
 namespace {
@@ -17,11 +18,12 @@ namespace {
 using test::FakeClock;
 using test::FakeDesktop;
 
-constexpr WindowHandle NOTEPAD = 0x100;
-constexpr WindowHandle NOTEPAD_EDIT = 0x101;
+using test::NOTEPAD;
+using test::NOTEPAD_EDIT;
+using test::NOTEPAD_PID;
+using test::NOTEPAD_THREAD;
+
 constexpr WindowHandle OTHER_WINDOW = 0x200;
-constexpr std::uint32_t NOTEPAD_PID = 40;
-constexpr std::uint32_t NOTEPAD_THREAD = 41;
 constexpr std::uint64_t NOTEPAD_CREATED = 133'000'000'000'000'000ULL;
 
 SharedExclusions exclusions_of(Exclusions as_read) {
@@ -33,17 +35,10 @@ SharedExclusions exclusions_of(Exclusions as_read) {
 // Notepad from the system folder in the foreground, with a focused edit control, under a
 // rulebook that excludes one app and one title word.
 struct Scene {
+  // The image path in the case the system may report it in.
   Scene() {
-    desktop.set_environment("SystemRoot", "C:\\Windows");
-    desktop.set_own_pid(7);
-    auto& w = desktop.window(NOTEPAD);
-    w.thread_id = NOTEPAD_THREAD;
-    w.pid = NOTEPAD_PID;
-    w.class_name = "Notepad";
-    w.title = "notes.txt - Notepad";
-    desktop.process(NOTEPAD_PID) = {0, "C:\\WINDOWS\\System32\\notepad.exe", NOTEPAD_CREATED};
-    desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0, NOTEPAD_EDIT});
-    desktop.set_foreground(NOTEPAD);
+    (void)test::show_notepad(desktop,
+                             {"C:\\WINDOWS\\System32\\notepad.exe", NOTEPAD_CREATED, NOTEPAD_EDIT});
   }
 
   [[nodiscard]] std::expected<TargetWindow, std::string_view> capture(

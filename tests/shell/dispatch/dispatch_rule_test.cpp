@@ -13,6 +13,7 @@
 
 #include "base/fake_clock.h"
 #include "execute/fake_desktop.h"
+#include "execute/fake_notepad.h"
 #include "execute/run/begin_command.h"
 #include "shell/dispatch/dispatch_checks.h"
 #include "shell/fake_shell.h"
@@ -26,10 +27,10 @@ using test::FakeDesktop;
 using testing::FakeShell;
 using testing::Shown;
 
-constexpr WindowHandle NOTEPAD = 0x100;
+using test::NOTEPAD;
+using test::NOTEPAD_PID;
+
 constexpr WindowHandle OTHER = 0x200;
-constexpr std::uint32_t NOTEPAD_PID = 40;
-constexpr std::uint32_t NOTEPAD_THREAD = 41;
 
 // Rules: 0 maximize, 1 a browser rule, 2 and 3 share a pattern, 4 snap left.
 constexpr std::string_view BOOK = R"(version: 1
@@ -43,17 +44,8 @@ rules:
 
 struct Scene {
   Scene() {
-    desktop.set_environment("SystemRoot", "C:\\Windows");
-    desktop.set_own_pid(7);
-    auto& w = desktop.window(NOTEPAD);
-    w.thread_id = NOTEPAD_THREAD;
-    w.pid = NOTEPAD_PID;
-    w.class_name = "Notepad";
-    w.title = "notes.txt - Notepad";
-    desktop.process(NOTEPAD_PID) = {0, "C:\\Windows\\System32\\notepad.exe", 1};
-    desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0, 0});
+    (void)test::show_notepad(desktop);
     desktop.window(OTHER).class_name = "Other";
-    desktop.set_foreground(NOTEPAD);
     desktop.set_cursor(Point{10, 20});
     flags.stop_controls_active.set();
     flags.stop_requested.set();  // a leftover of the last run, cleared by a start

@@ -12,6 +12,7 @@
 
 #include "base/fake_clock.h"
 #include "execute/fake_desktop.h"
+#include "execute/fake_notepad.h"
 #include "shell/fake_shell.h"
 #include "shell/options/options_menu.h"
 #include "shell/profile.h"
@@ -26,8 +27,8 @@ using testing::Shown;
 using testing::TrayShown;
 
 constexpr std::string_view FOLDER = "/profile";
-constexpr WindowHandle NOTEPAD = 0x100;
-constexpr std::uint32_t NOTEPAD_PID = 40;
+using test::NOTEPAD;
+using test::NOTEPAD_PID;
 constexpr int YES = 6, NO = 7, OK = 1, CANCEL = 2;
 const Shown EXECUTOR_GONE{"Executor unavailable. Restart Pellmoran", true};
 
@@ -52,15 +53,7 @@ struct Options : ::testing::Test {
   MenuOpening opening{Point{300, 200}, std::nullopt};
 
   void SetUp() override {
-    desktop.set_own_pid(7);
-    auto& w = desktop.window(NOTEPAD);
-    w.thread_id = 41;
-    w.pid = NOTEPAD_PID;
-    w.class_name = "Notepad";
-    w.title = "notes.txt - Notepad";
-    desktop.process(NOTEPAD_PID) = {0, "C:\\Windows\\System32\\notepad.exe", 1};
-    desktop.set_gui_thread(41, GuiThreadFacts{0, 0});
-    desktop.set_foreground(NOTEPAD);
+    (void)test::show_notepad(desktop);
     desktop.set_cursor(Point{10, 20});
     flags.stop_controls_active.set();
     use(BOOK);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/compiled_rulebook.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
 #include "shell/palette/palette_layout.h"
@@ -15,19 +16,7 @@
 namespace pm {
 namespace {
 
-[[nodiscard]] Rulebook compile_or_fail(std::string_view text) {
-  auto book = compile_rulebook(text);
-  if (!book) {
-    ADD_FAILURE() << "rulebook does not compile: " << book.error();
-    return {};
-  }
-  return std::move(*book);
-}
-
-const Rulebook& starter() {
-  static const Rulebook book = compile_or_fail(STARTER_RULEBOOK);
-  return book;
-}
+using test::compile_or_fail;
 
 // Shortcuts, several steps, a phrase two rules share, rules for one application.
 const Rulebook& mixed() {
@@ -93,8 +82,11 @@ TEST(PaletteView, RowsOfARule) {
             7,
             {"\u00c9t\u00e9 folder", "File Explorer", 15},
             "\u00c9t\u00e9 folder   File Explorer"},
-           {&starter(), 3, {"Restore", "Window", 3}, "Restore   Window"},
-           {&starter(), 20, {"Research view", "2 steps", 0}, "Research view   2 steps"},
+           {&test::compiled_starter(), 3, {"Restore", "Window", 3}, "Restore   Window"},
+           {&test::compiled_starter(),
+            20,
+            {"Research view", "2 steps", 0},
+            "Research view   2 steps"},
        }) {
     const PaletteRow row = palette_row(c.book->rules[c.rule]);
     EXPECT_EQ(row, c.row) << c.rule;
@@ -118,17 +110,21 @@ TEST(PaletteView, RowRulesWithAndWithoutATarget) {
   };
   for (const Case& c : std::vector<Case>{
            {"edge, nothing typed: its own rules, then any application's",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Edge,
             "",
             {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 0, 1, 2, 3, 4}},
-           {"edge, tab", &starter(), AppKind::Edge, "tab", {5, 6, 7}},
+           {"edge, tab", &test::compiled_starter(), AppKind::Edge, "tab", {5, 6, 7}},
            {"notepad, its own and any application's in rulebook order",
             &mixed(),
             AppKind::Notepad,
             "tidy",
             {1, 2}},
-           {"preview, capitals: labels holding snap", &starter(), std::nullopt, "SNAP", {0, 1}},
+           {"preview, capitals: labels holding snap",
+            &test::compiled_starter(),
+            std::nullopt,
+            "SNAP",
+            {0, 1}},
            {"preview, nothing typed: every rule in order",
             &mixed(),
             std::nullopt,
@@ -143,7 +139,7 @@ TEST(PaletteView, RowRulesWithAndWithoutATarget) {
             {}},
            {"preview, no fuzzy match", &mixed(), std::nullopt, "tidy uo", {}},
            {"preview, full lowercase of a capital", &mixed(), std::nullopt, "\u00c9T\u00c9", {7}},
-           {"preview, nothing matches", &starter(), std::nullopt, "zzz", {}},
+           {"preview, nothing matches", &test::compiled_starter(), std::nullopt, "zzz", {}},
        }) {
     EXPECT_EQ(palette_row_rules(*c.book, c.app, c.text), c.rules) << c.name;
   }
@@ -221,7 +217,7 @@ struct ViewCase {
 TEST(PaletteView, WhatARefreshShows) {
   for (const ViewCase& c : std::vector<ViewCase>{
            {"edge, nothing typed",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Edge,
             "",
             false,
@@ -229,7 +225,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 0, 1, 2, 3, 4},
             "16 available commands"},
            {"edge, a phrase",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Edge,
             "  Next TAB ",
             false,
@@ -237,7 +233,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {5},
             "Matching commands"},
            {"edge, part of phrases",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Edge,
             "tab",
             false,
@@ -269,7 +265,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {},
             "No matching rules. Try \u201Csnap right\u201D or clear the search."},
            {"the notice",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Notepad,
             "",
             false,
@@ -277,7 +273,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {0, 1, 2, 3, 4},
             "F9 is unavailable for x"},
            {"paused",
-            &starter(),
+            &test::compiled_starter(),
             AppKind::Notepad,
             "maximize",
             true,
@@ -285,7 +281,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {2, 4},
             "Paused. Resume in Options"},
            {"preview",
-            &starter(),
+            &test::compiled_starter(),
             std::nullopt,
             "SNAP",
             false,
@@ -293,7 +289,7 @@ TEST(PaletteView, WhatARefreshShows) {
             {0, 1},
             "Preview only. Focus an app and press Ctrl+Alt+Space"},
            {"preview, nothing matches",
-            &starter(),
+            &test::compiled_starter(),
             std::nullopt,
             "zzz",
             false,

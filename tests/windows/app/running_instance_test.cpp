@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "windows/support/own_palette.h"
 #include "windows/support/real_windows.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/ui_session.h"
-#include "windows/ui/window_setup.h"
 
 namespace pm::win {
 namespace {
 
 using test::own_folder;
-using test::Program;
+using test::TestProcess;
 using test::wait_until;
 
 // A top-level window of the palette's class that the process `pid` made, hidden ones included.
@@ -33,7 +33,7 @@ using test::wait_until;
   return nullptr;
 }
 
-[[nodiscard]] HWND wait_for_palette_of(const Program& program) {
+[[nodiscard]] HWND wait_for_palette_of(const TestProcess& program) {
   HWND found = nullptr;
   (void)wait_until([&] { return (found = palette_of(program.pid())) != nullptr; });
   return found;
@@ -82,9 +82,7 @@ class FixtureCopy {
 class RunningInstance : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const ATOM atom = register_window_class(PALETTE_CLASS, palette_proc, nullptr);
-    ASSERT_NE(atom, 0);
-    own = create_window(PALETTE_CLASS, "Pellmoran", WS_EX_TOOLWINDOW, WS_POPUP, nullptr, 0);
+    own = test::create_own_palette();
     ASSERT_NE(own, nullptr);
     fixture = full_path(own_folder() + L"..\\target_fixture.exe");
     ASSERT_NE(GetFileAttributesW(fixture.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -106,18 +104,18 @@ TEST_F(RunningInstance, OwnImageIsThePathTheSystemGivesForThisProgram) {
 }
 
 TEST_F(RunningInstance, OnlyAWindowOfAProcessRunningTheImageIsTrusted) {
-  Program original(L"\"" + fixture + L"\" palette");
-  ASSERT_TRUE(original.started());
-  const HWND genuine = wait_for_palette_of(original);
+  auto original = TestProcess::start(L"\"" + fixture + L"\" palette");
+  ASSERT_TRUE(original) << original.error();
+  const HWND genuine = wait_for_palette_of(*original);
   ASSERT_NE(genuine, nullptr);
 
   // The same program's bytes at another path, its window made after the genuine one and so in
   // front of it, where the first lookup by class alone finds it.
   FixtureCopy copy(fixture);
   ASSERT_TRUE(copy.copied());
-  Program squatter(L"\"" + copy.path() + L"\" palette");
-  ASSERT_TRUE(squatter.started());
-  const HWND foreign = wait_for_palette_of(squatter);
+  auto squatter = TestProcess::start(L"\"" + copy.path() + L"\" palette");
+  ASSERT_TRUE(squatter) << squatter.error();
+  const HWND foreign = wait_for_palette_of(*squatter);
   ASSERT_NE(foreign, nullptr);
   ASSERT_EQ(FindWindowW(PALETTE_CLASS, nullptr), foreign);
 
@@ -139,11 +137,12 @@ TEST_F(RunningInstance, OnlyAWindowOfAProcessRunningTheImageIsTrusted) {
   }
 
   // The genuine instance gone, only a foreign window of the class is left: nothing is trusted.
-  original.end();
-  ASSERT_TRUE(wait_until([&] { return palette_of(original.pid()) == nullptr; }));
+  const DWORD original_pid = original->pid();
+  original->end();
+  ASSERT_TRUE(wait_until([&] { return palette_of(original_pid) == nullptr; }));
   EXPECT_EQ(find_own_window(PALETTE_CLASS, fixture), nullptr);
   EXPECT_EQ(find_own_window(PALETTE_CLASS, copy.path()), foreign);
-  squatter.end();
+  squatter->end();
 }
 
 }  // namespace

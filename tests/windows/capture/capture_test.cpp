@@ -133,9 +133,9 @@ TEST_F(CaptureExecutorTest, TheMonitorTestEndsWithOneMessageAfterClearingTheComm
 }
 
 TEST_F(CaptureExecutorTest, TheWindowTestEndsWithOneMessageAfterClearingTheCommand) {
-  test::Program notepad{L"notepad.exe"};
-  ASSERT_TRUE(notepad.started());
-  const HWND window = notepad.wait_for_window(L"Notepad");
+  auto notepad = test::TestProcess::start(L"notepad.exe");
+  ASSERT_TRUE(notepad) << notepad.error();
+  const HWND window = notepad->wait_for_window(L"Notepad");
   ASSERT_NE(window, nullptr);
   for (const StopCase& stop : STOP_CASES) {
     SCOPED_TRACE(stop.name);

@@ -119,17 +119,8 @@ class ExecutorChordTest : public ::testing::Test {
     return *end;
   }
 
-  std::optional<Record> one_line(const RunEnd& end, const test::ExpectedStep& step) {
-    if (end.journal.size() != 1) {
-      ADD_FAILURE() << end.journal.size() << " journal lines for one step";
-      return std::nullopt;
-    }
-    auto record = test::check_journal_line(end.journal[0], step, end, book->compiled.fingerprint);
-    if (!record) {
-      ADD_FAILURE() << record.error();
-      return std::nullopt;
-    }
-    return *record;
+  std::optional<Record> one_line(const RunEnd& end, const test::ExpectedStep& step) const {
+    return test::one_line(end, step, book->compiled.fingerprint);
   }
 
   // How long after a tab switch the fixture's title follows; set before SetUp.

@@ -102,17 +102,8 @@ class ExecutorWindowTest : public ::testing::Test {
   }
 
   // The run's one journal line, checked; its record.
-  std::optional<Record> one_line(const RunEnd& end, const ExpectedStep& step) {
-    if (end.journal.size() != 1) {
-      ADD_FAILURE() << end.journal.size() << " journal lines for one step";
-      return std::nullopt;
-    }
-    auto record = test::check_journal_line(end.journal[0], step, end, book->compiled.fingerprint);
-    if (!record) {
-      ADD_FAILURE() << record.error();
-      return std::nullopt;
-    }
-    return *record;
+  std::optional<Record> one_line(const RunEnd& end, const ExpectedStep& step) const {
+    return test::one_line(end, step, book->compiled.fingerprint);
   }
 
   Win32Spawner product{test::pellmoran_program(), L"--worker"};
@@ -121,9 +112,9 @@ class ExecutorWindowTest : public ::testing::Test {
 };
 
 TEST_F(ExecutorWindowTest, EachWindowRuleRunsAgainstNotepadAndVerifies) {
-  test::Program notepad{L"notepad.exe"};
-  ASSERT_TRUE(notepad.started());
-  const HWND window = notepad.wait_for_window(L"Notepad");
+  auto notepad = test::TestProcess::start(L"notepad.exe");
+  ASSERT_TRUE(notepad) << notepad.error();
+  const HWND window = notepad->wait_for_window(L"Notepad");
   ASSERT_NE(window, nullptr);
 
   std::optional<Rect> before_maximize;
@@ -182,12 +173,12 @@ TEST_F(ExecutorWindowTest, EachWindowRuleRunsAgainstNotepadAndVerifies) {
 // A window action on the window that keeps its size never verifies, so the run is still
 // verifying when the test raises the stop, once the window has been asked to change.
 TEST_F(ExecutorWindowTest, AStopDuringVerificationEndsTheRunCancelledAfterDispatch) {
-  test::Program fixture{test::fixture_command(L"clamped")};
-  ASSERT_TRUE(fixture.started());
-  const HWND window = fixture.wait_for_window(L"Pellmoran.Fixture.1");
+  auto fixture = test::TestProcess::start(test::fixture_command(L"clamped"));
+  ASSERT_TRUE(fixture) << fixture.error();
+  const HWND window = fixture->wait_for_window(L"Pellmoran.Fixture.1");
   ASSERT_NE(window, nullptr);
   UniqueHandle resize_asked(OpenEventW(SYNCHRONIZE | EVENT_MODIFY_STATE, FALSE,
-                                       test::clamped::resize_event_name(fixture.pid()).c_str()));
+                                       test::clamped::resize_event_name(fixture->pid()).c_str()));
   ASSERT_TRUE(resize_asked.valid());
 
   StopFlags& flags = process_stop_flags();

@@ -24,7 +24,7 @@ namespace {
 using test::bring_to_front;
 using test::fixture_command;
 using test::handle_of;
-using test::Program;
+using test::TestProcess;
 using test::wait_until;
 
 SharedExclusions exclusions_of(Exclusions as_read) {
@@ -39,14 +39,14 @@ std::string lowered_environment(const char* name) {
 }
 
 TEST(RealTarget, NotepadFromTheSystemFolderIsNotepad) {
-  Program notepad(L"notepad.exe");
-  ASSERT_TRUE(notepad.started());
-  HWND w = notepad.wait_for_window(L"Notepad");
+  auto notepad = TestProcess::start(L"notepad.exe");
+  ASSERT_TRUE(notepad) << notepad.error();
+  HWND w = notepad->wait_for_window(L"Notepad");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(bring_to_front(w));
 
   const Desktop& desktop = win32_desktop();
-  auto identity = process_identity(desktop, notepad.pid());
+  auto identity = process_identity(desktop, notepad->pid());
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(identity->image_path, lowered_environment("SystemRoot") + "\\system32\\notepad.exe");
   EXPECT_NE(identity->created, 0u);
@@ -55,7 +55,7 @@ TEST(RealTarget, NotepadFromTheSystemFolderIsNotepad) {
   ASSERT_TRUE(target.has_value()) << target.error();
   EXPECT_EQ(target->app, AppKind::Notepad);
   EXPECT_EQ(target->class_name, "Notepad");
-  EXPECT_EQ(target->pid, notepad.pid());
+  EXPECT_EQ(target->pid, notepad->pid());
   EXPECT_EQ(target->process_created, identity->created);
   EXPECT_FALSE(target->title.empty());
   auto confirmed = confirm_target(desktop, *target, false, true);
@@ -69,9 +69,9 @@ TEST(RealTarget, NotepadFromTheSystemFolderIsNotepad) {
 }
 
 TEST(RealTarget, AFixtureWindowIsAnotherApplicationUntilItChanges) {
-  Program fixture(fixture_command(L"plain"));
-  ASSERT_TRUE(fixture.started());
-  HWND w = fixture.wait_for_window(L"Pellmoran.Fixture.1");
+  auto fixture = TestProcess::start(fixture_command(L"plain"));
+  ASSERT_TRUE(fixture) << fixture.error();
+  HWND w = fixture->wait_for_window(L"Pellmoran.Fixture.1");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(bring_to_front(w));
   HWND edit = nullptr;
@@ -116,7 +116,7 @@ TEST(RealTarget, AFixtureWindowIsAnotherApplicationUntilItChanges) {
   EXPECT_TRUE(confirm_target(desktop, *target, true, false).has_value());
 
   // The process ends, and its window with it.
-  fixture.end();
+  fixture->end();
   EXPECT_EQ(confirm_target(desktop, *target, true, false).error(), SELECT_ACTIVE_WINDOW);
 }
 
@@ -133,9 +133,9 @@ TEST(RealTarget, RefusedFixtureWindows) {
            Case{L"tool", L"Pellmoran.Fixture.1", SELECT_ACTIVE_WINDOW},
        }) {
     const std::string mode = string_from_wide(std::wstring_view(c.mode));
-    Program fixture(fixture_command(c.mode));
-    ASSERT_TRUE(fixture.started()) << mode;
-    HWND w = fixture.wait_for_window(c.cls);
+    auto fixture = TestProcess::start(fixture_command(c.mode));
+    ASSERT_TRUE(fixture) << mode << ": " << fixture.error();
+    HWND w = fixture->wait_for_window(c.cls);
     ASSERT_NE(w, nullptr) << mode;
     if (std::wstring_view(c.mode) == L"popup") {
       ASSERT_TRUE(wait_until([&] { return GetLastActivePopup(w) != w; }))
@@ -149,9 +149,9 @@ TEST(RealTarget, RefusedFixtureWindows) {
 
 // Not a timed test: the figure is printed for the record, and every confirmation must pass.
 TEST(RealTarget, CaptureAndConfirmNotepadRepeatedly) {
-  Program notepad(L"notepad.exe");
-  ASSERT_TRUE(notepad.started());
-  HWND w = notepad.wait_for_window(L"Notepad");
+  auto notepad = TestProcess::start(L"notepad.exe");
+  ASSERT_TRUE(notepad) << notepad.error();
+  HWND w = notepad->wait_for_window(L"Notepad");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(bring_to_front(w));
   const Desktop& desktop = win32_desktop();

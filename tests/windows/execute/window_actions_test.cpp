@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,7 @@ namespace {
 
 using test::bring_to_front;
 using test::handle_of;
-using test::Program;
+using test::TestProcess;
 using test::wait_until;
 
 std::string describe(const std::optional<Rect>& r) {
@@ -36,8 +37,8 @@ std::string describe(const std::optional<Rect>& r) {
 class NotepadActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(notepad.started());
-    window = notepad.wait_for_window(L"Notepad");
+    ASSERT_TRUE(notepad) << notepad.error();
+    window = notepad->wait_for_window(L"Notepad");
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(bring_to_front(window));
     flags.stop_controls_active.set();
@@ -63,7 +64,7 @@ class NotepadActions : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  Program notepad{L"notepad.exe"};
+  std::expected<TestProcess, std::string> notepad = TestProcess::start(L"notepad.exe");
   HWND window = nullptr;
   const Desktop& desktop = win32_desktop();
   StopFlags flags;

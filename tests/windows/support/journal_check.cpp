@@ -1,5 +1,7 @@
 #include "windows/support/journal_check.h"
 
+#include <gtest/gtest.h>
+
 #include "audit/record_json.h"
 #include "execute/run/run_stamps.h"
 
@@ -54,6 +56,20 @@ std::expected<Record, std::string> check_journal_line(std::string_view line,
   if (got.dispatch_us) faults += range("dispatch_us", *got.dispatch_us, 1, got.elapsed_us);
   if (!faults.empty()) return std::unexpected(faults + "in " + std::string(line));
   return got;
+}
+
+std::optional<Record> one_line(const RunEnd& run, const ExpectedStep& expected,
+                               std::uint64_t book) {
+  if (run.journal.size() != 1) {
+    ADD_FAILURE() << run.journal.size() << " journal lines for one step";
+    return std::nullopt;
+  }
+  auto record = check_journal_line(run.journal[0], expected, run, book);
+  if (!record) {
+    ADD_FAILURE() << record.error();
+    return std::nullopt;
+  }
+  return *record;
 }
 
 }  // namespace pm::win::test

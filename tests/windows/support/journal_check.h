@@ -4,6 +4,7 @@
 // run number, the step's start and the two durations lie within what the run itself spanned.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,10 @@ struct ExpectedStep {
                                                                     const ExpectedStep& expected,
                                                                     const RunEnd& run,
                                                                     std::uint64_t book);
+
+// The record of a run of one step, whose journal holds exactly the line expected; none, with
+// the test failed, otherwise.
+[[nodiscard]] std::optional<Record> one_line(const RunEnd& run, const ExpectedStep& expected,
+                                             std::uint64_t book);
 
 }  // namespace pm::win::test

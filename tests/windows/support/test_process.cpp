@@ -37,32 +37,38 @@ bool TestProcess::running() const noexcept {
   return process_.valid() && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
-HWND TestProcess::wait_for_window(const wchar_t* window_class,
-                                  std::chrono::milliseconds limit) const {
+HWND TestProcess::find_window(const wchar_t* window_class) const {
   struct Search {
     DWORD pid;
     const wchar_t* window_class;
     HWND found;
   } search{pid_, window_class, nullptr};
-  const auto find = [&] {
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(p);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(w, &owner);
-          if (owner != s->pid || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != nullptr)
-            return TRUE;
+  if (!process_.valid()) return nullptr;
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner != s->pid || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != nullptr)
+          return TRUE;
+        if (s->window_class != nullptr) {
           wchar_t name[256] = {};
           GetClassNameW(w, name, 256);
           if (lstrcmpW(name, s->window_class) != 0) return TRUE;
-          s->found = w;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
-  };
+        }
+        s->found = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND TestProcess::wait_for_window(const wchar_t* window_class,
+                                  std::chrono::milliseconds limit) const {
   if (!process_.valid()) return nullptr;
-  return wait_until(find, limit, process_.get()) ? search.found : nullptr;
+  HWND found = nullptr;
+  const auto seen = [&] { return (found = find_window(window_class)) != nullptr; };
+  return wait_until(seen, limit, process_.get()) ? found : nullptr;
 }
 
 void TestProcess::end() noexcept {

@@ -13,6 +13,9 @@
 
 namespace pm::win::test {
 
+// How long a test waits for a window, a process or a state that should come at once.
+inline constexpr std::chrono::milliseconds WAIT_LIMIT{15000};
+
 class TestProcess {
  public:
   // Starts `command_line` (the program's path first, quoted when it holds blanks).
@@ -28,10 +31,14 @@ class TestProcess {
   [[nodiscard]] HANDLE handle() const noexcept { return process_.get(); }
   [[nodiscard]] bool running() const noexcept;
 
-  // Its visible, unowned top-level window of class `window_class`, waited for until the
-  // deadline; none when the time ran out or the program ended first.
+  // Its first visible, unowned top-level window of class `window_class` (of any class when
+  // null), as the windows stand now.
+  [[nodiscard]] HWND find_window(const wchar_t* window_class) const;
+
+  // The same window, waited for until the deadline; none when the time ran out or the program
+  // ended first.
   [[nodiscard]] HWND wait_for_window(const wchar_t* window_class,
-                                     std::chrono::milliseconds limit) const;
+                                     std::chrono::milliseconds limit = WAIT_LIMIT) const;
 
   // Terminates the program, if it still runs, and waits for it to be gone.
   void end() noexcept;
@@ -47,6 +54,7 @@ class TestProcess {
 // thread waits a few milliseconds on `watched` when given (a process whose end ends the wait
 // early, with the condition's last answer).
 [[nodiscard]] bool wait_until(const std::function<bool()>& condition,
-                              std::chrono::milliseconds limit, HANDLE watched = nullptr);
+                              std::chrono::milliseconds limit = WAIT_LIMIT,
+                              HANDLE watched = nullptr);
 
 }  // namespace pm::win::test

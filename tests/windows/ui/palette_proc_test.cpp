@@ -16,9 +16,9 @@
 #include "policy/action.h"
 #include "shell/messages.h"
 #include "shell/palette/theme_colors.h"
+#include "windows/support/own_palette.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/view_state.h"
-#include "windows/ui/window_setup.h"
 
 namespace pm::win {
 namespace {
@@ -26,9 +26,7 @@ namespace {
 class PaletteProc : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const ATOM atom = register_window_class(PALETTE_CLASS, palette_proc, nullptr);
-    ASSERT_NE(atom, 0);
-    palette = create_window(PALETTE_CLASS, "Pellmoran", WS_EX_TOOLWINDOW, WS_POPUP, nullptr, 0);
+    palette = test::create_own_palette();
     ASSERT_NE(palette, nullptr);
     while (next_posted()) {
     }

@@ -14,8 +14,8 @@
 #include "rules/router.h"
 #include "rules/rulebook.h"
 #include "rules/starter.h"
+#include "windows/support/test_process.h"
 #include "windows/uia/uia_automation.h"
-#include "windows/unique_handle.h"
 #include "windows/worker/spawner_win32.h"
 #include "worker/client.h"
 #include "worker/failure_kind.h"
@@ -127,63 +127,6 @@ TEST_F(WorkerProcessTest, ABadFrameEndsTheWorkerWithoutAReply) {
   child.process.reset();
 }
 
-// A running program to observe, ended when dropped.
-class RunningProgram {
- public:
-  explicit RunningProgram(std::wstring command) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &info))
-      return;
-    process_.reset(info.hProcess);
-    const UniqueHandle thread(info.hThread);
-    pid_ = info.dwProcessId;
-  }
-  ~RunningProgram() {
-    if (!process_.valid()) return;
-    TerminateProcess(process_.get(), 1);
-    WaitForSingleObject(process_.get(), 10000);
-  }
-  RunningProgram(const RunningProgram&) = delete;
-  RunningProgram& operator=(const RunningProgram&) = delete;
-
-  [[nodiscard]] DWORD pid() const noexcept { return pid_; }
-
-  // Its first visible top-level window, waited for until the deadline.
-  [[nodiscard]] HWND wait_for_window(std::chrono::milliseconds limit) const {
-    if (!process_.valid()) return nullptr;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      struct Search {
-        DWORD pid;
-        HWND found;
-      } search{pid_, nullptr};
-      EnumWindows(
-          [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner != s->pid || !IsWindowVisible(w) || GetWindow(w, GW_OWNER) != nullptr)
-              return TRUE;
-            s->found = w;
-            return FALSE;
-          },
-          reinterpret_cast<LPARAM>(&search));
-      if (search.found != nullptr) return search.found;
-      if (std::chrono::steady_clock::now() >= deadline) return nullptr;
-      // Wakes as soon as the program is idle, or after a short slice.
-      WaitForInputIdle(process_.get(), 50);
-      if (WaitForSingleObject(process_.get(), 10) == WAIT_OBJECT_0) return nullptr;
-    }
-  }
-
- private:
-  UniqueHandle process_;
-  DWORD pid_ = 0;
-};
-
 // The worker answers an observation of another program's real window, and stays in step for the
 // next request. Where the window checks cannot be read (as this process's own adapter finds on
 // the same window), the answer is Failed; a window of another process is Failed everywhere.
@@ -191,9 +134,9 @@ TEST_F(WorkerProcessTest, ObservingNotepadIsAnsweredAndTheWorkerGoesOn) {
   const auto fingerprint = load_starter();
   ASSERT_TRUE(fingerprint);
 
-  RunningProgram notepad(L"notepad.exe");
-  ASSERT_NE(notepad.pid(), 0u) << "notepad did not start";
-  HWND window = notepad.wait_for_window(30s);
+  auto notepad = test::TestProcess::start(L"notepad.exe");
+  ASSERT_TRUE(notepad) << notepad.error();
+  HWND window = notepad->wait_for_window(nullptr, 30s);
   ASSERT_NE(window, nullptr) << "notepad showed no window";
   const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
 
@@ -209,13 +152,13 @@ TEST_F(WorkerProcessTest, ObservingNotepadIsAnsweredAndTheWorkerGoesOn) {
 
   for (const Action action : {Action::next_tab, Action::maximize}) {
     SCOPED_TRACE(action_name_view(action));
-    const auto reply = ask(ObserveRequest{handle, notepad.pid(), action});
+    const auto reply = ask(ObserveRequest{handle, notepad->pid(), action});
     ASSERT_TRUE(reply) << "the worker ended instead of answering";
     if (!checks_readable) {
       EXPECT_EQ(*reply, Reply(FailedReply{}));
     }
   }
-  EXPECT_EQ(ask(ObserveRequest{handle, notepad.pid() + 4, Action::zoom_in}), Reply(FailedReply{}));
+  EXPECT_EQ(ask(ObserveRequest{handle, notepad->pid() + 4, Action::zoom_in}), Reply(FailedReply{}));
   EXPECT_EQ(ask(RouteRequest{*fingerprint, AppKind::Edge, "next tab"}),
             Reply(RouteReply{RouteVerdict::Unique, 5}));
   EXPECT_EQ(finish(), 0u);
@@ -273,14 +216,14 @@ TEST(WorkerClientOnRealWorker, LoadsRoutesAndReplacesAKilledWorker) {
 
   // A stop in force refuses the route before anything is sent or started.
   flags.stop_requested.set();
-  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Halted);
+  EXPECT_EQ(pm::test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Halted);
   flags.stop_requested.clear();
   EXPECT_EQ(spawner.spawned(), 1u);
 
   // A worker that dies fails the request in flight; the next one gets a new worker, which
   // must be loaded again before it can route.
   spawner.kill_newest();
-  EXPECT_EQ(test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Closed);
+  EXPECT_EQ(pm::test::failure_kind(client.worker_request(route, 5s)), WorkerFailureKind::Closed);
   EXPECT_FALSE(client.connected());
   ASSERT_TRUE(client.ensure_loaded(STARTER_RULEBOOK, starter->fingerprint));
   EXPECT_EQ(spawner.spawned(), 2u);
