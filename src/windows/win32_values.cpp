@@ -18,13 +18,13 @@
 #include "shell/loop/message_routing.h"
 #include "shell/messages.h"
 #include "shell/options/options_menu.h"
-#include "shell/options/tray_tip.h"
 #include "shell/palette/palette_keys.h"
 #include "shell/palette/theme_colors.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/shortcut_registration.h"
 #include "shell/scaled.h"
 #include "shell/status/status_layout.h"
+#include "shell/tray/tray_tip.h"
 #include "worker/automation.h"
 
 namespace pm::win {

@@ -12,7 +12,7 @@
 #include "shell/profile.h"
 #include "shell/reload/reload_approval.h"
 #include "shell/reload/rulebook_reload.h"
-#include "shell/tray_update.h"
+#include "shell/tray/tray_update.h"
 
 namespace pm {
 namespace {

@@ -20,7 +20,7 @@
 #include "shell/profile.h"
 #include "shell/reload/shortcut_registration.h"
 #include "shell/startup.h"
-#include "shell/tray_update.h"
+#include "shell/tray/tray_update.h"
 #include "windows/app/folder_tree.h"
 #include "windows/app/running_instance.h"
 #include "windows/execute/stop_controls.h"

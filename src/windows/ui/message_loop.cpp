@@ -9,7 +9,7 @@
 #include "shell/palette/palette_refresh.h"
 #include "shell/palette/palette_toggle.h"
 #include "shell/status/status_drain.h"
-#include "shell/tray_update.h"
+#include "shell/tray/tray_update.h"
 #include "windows/ui/palette_window.h"
 #include "windows/ui/reload.h"
 #include "windows/ui/tray.h"

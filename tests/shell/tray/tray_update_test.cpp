@@ -1,7 +1,7 @@
 // The tray icon brought up to date over a scripted shell: the tip for the paused state and the
 // palette shortcut in force, the add or modify passed through, and the paused state noted as
 // the one the tray now shows.
-#include "shell/tray_update.h"
+#include "shell/tray/tray_update.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/options/tray_tip.h"
+#include "shell/tray/tray_tip.h"
 
 #include <format>
 

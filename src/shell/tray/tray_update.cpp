@@ -1,6 +1,6 @@
-#include "shell/tray_update.h"
+#include "shell/tray/tray_update.h"
 
-#include "shell/options/tray_tip.h"
+#include "shell/tray/tray_tip.h"
 
 namespace pm {
 
