@@ -403,19 +403,13 @@ class YamlRecordReader {
     return count;
   }
 
-  template <const auto& Shape, class Record>
+  // Key `index`, found by the shape itself, so the last key needs no test.
+  template <const auto& Shape, std::size_t I = 0, class Record>
   [[nodiscard]] YamlResult<void> read_member(std::size_t index, YamlPlace h, Record& out) {
-    return read_member<Shape>(
-        index, h, out, std::make_index_sequence<std::remove_cvref_t<decltype(Shape)>::SIZE>{});
-  }
-
-  template <const auto& Shape, class Record, std::size_t... I>
-  [[nodiscard]] YamlResult<void> read_member(std::size_t index, YamlPlace h, Record& out,
-                                             std::index_sequence<I...>) {
-    YamlResult<void> result;
-    (void)((index == I && (result = self().read(h, out.*(Shape.template member<I>())), true)) ||
-           ...);
-    return result;
+    if constexpr (I + 1 < std::remove_cvref_t<decltype(Shape)>::SIZE) {
+      if (index != I) return read_member<Shape, I + 1>(index, h, out);
+    }
+    return self().read(h, out.*(Shape.template member<I>()));
   }
 
   const YamlDocument& doc_;
