@@ -54,8 +54,6 @@ constexpr JsonShape POINT_SHAPE{
 // A record that nests in itself, to spend the levels.
 struct Node {
   std::vector<Node> kids;
-
-  friend bool operator==(const Node&, const Node&) = default;
 };
 
 enum class NodeKey : std::uint8_t { kids };
