@@ -17,24 +17,28 @@ class YamlRulebookReader : public YamlRecordReader<YamlRulebookReader> {
   using YamlRecordReader::read;
   using YamlRecordReader::YamlRecordReader;
 
-  YamlResult<void> read(YamlPlace h, Document& doc) { return read_record<DOCUMENT_SHAPE>(h, doc); }
-  YamlResult<void> read(YamlPlace h, Definition& def) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Document& doc) {
+    return read_record<DOCUMENT_SHAPE>(h, doc);
+  }
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Definition& def) {
     return read_record<DEFINITION_SHAPE>(h, def);
   }
-  YamlResult<void> read(YamlPlace h, Trigger& trigger) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Trigger& trigger) {
     return read_record<TRIGGER_SHAPE>(h, trigger);
   }
-  YamlResult<void> read(YamlPlace h, Scope& scope) { return read_record<SCOPE_SHAPE>(h, scope); }
-  YamlResult<void> read(YamlPlace h, Expectation& expect) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Scope& scope) {
+    return read_record<SCOPE_SHAPE>(h, scope);
+  }
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Expectation& expect) {
     return read_record<EXPECTATION_SHAPE>(h, expect);
   }
-  YamlResult<void> read(YamlPlace h, Exclusions& exclude) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Exclusions& exclude) {
     return read_record<EXCLUSIONS_SHAPE>(h, exclude);
   }
 
   // A scalar holding the name, or a value tagged with the name (`!go_back`) on an empty or null
   // plain scalar.
-  YamlResult<void> read(YamlPlace h, Action& out) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Action& out) {
     std::uint32_t replay = 0;
     const auto v = take(h, replay);
     if (!v) return std::unexpected(v.error());
@@ -66,7 +70,7 @@ class YamlRulebookReader : public YamlRecordReader<YamlRulebookReader> {
   }
 
   // The value is read whole into the tree first; only then are its two shapes tried.
-  YamlResult<void> read(YamlPlace h, Spec& spec) {
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Spec& spec) {
     SpecTree tree;
     if (auto t = read_tree(h, tree); !t) return t;
     auto matched = tree.to_spec();
@@ -84,7 +88,7 @@ class YamlRulebookReader : public YamlRecordReader<YamlRulebookReader> {
   }
 
   // Any value, into the tree. A local tag anywhere in it is refused at once.
-  YamlResult<void> read_tree(YamlPlace h0, SpecTree& tree) {
+  [[nodiscard]] YamlResult<void> read_tree(YamlPlace h0, SpecTree& tree) {
     std::uint32_t replay = 0;
     const auto v = take(h0, replay);
     if (!v) return std::unexpected(v.error());

@@ -66,9 +66,15 @@ class TestReader : public YamlRecordReader<TestReader> {
   using YamlRecordReader::read;
   using YamlRecordReader::YamlRecordReader;
 
-  YamlResult<void> read(YamlPlace h, Point& point) { return read_record<POINT_SHAPE>(h, point); }
-  YamlResult<void> read(YamlPlace h, Inner& inner) { return read_record<INNER_SHAPE>(h, inner); }
-  YamlResult<void> read(YamlPlace h, Node& node) { return read_record<NODE_SHAPE>(h, node); }
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Point& point) {
+    return read_record<POINT_SHAPE>(h, point);
+  }
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Inner& inner) {
+    return read_record<INNER_SHAPE>(h, inner);
+  }
+  [[nodiscard]] YamlResult<void> read(YamlPlace h, Node& node) {
+    return read_record<NODE_SHAPE>(h, node);
+  }
 };
 
 template <class T>
