@@ -5,13 +5,13 @@
 // their shapes; values of its own kinds, through the event primitives) and reads the whole text
 // with read_document.
 //
-// A record is a mapping, keys in any order, each at most once. A plain scalar that is empty or a
-// null form, untagged or tagged as null, is the absence of an optional member; an empty plain
-// scalar is also an empty list and a record without keys. An alias reads as its anchored node,
-// from the place where the alias stands: with that place's path and nesting levels left. Replays
-// are bounded by the events they go through and the scalar bytes they copy, so that a small text
-// whose anchors hold aliases of aliases cannot make the reader build an exponential number of
-// values.
+// A record is a mapping, keys in any order, each at most once, and never a sequence, whatever
+// the array form of its shape allows in JSON. A plain scalar that is empty or a null form,
+// untagged or tagged as null, is the absence of an optional member; an empty plain scalar is also
+// an empty list and a record without keys. An alias reads as its anchored node, from the place
+// where the alias stands: with that place's path and nesting levels left. Replays are bounded by
+// the events they go through and the scalar bytes they copy, so that a small text whose anchors
+// hold aliases of aliases cannot make the reader build an exponential number of values.
 //
 // A message gets the path and mark of the innermost item whose reading raised it: a scalar's own
 // mark (also behind an alias), a record's or list's mark for what its members raised unplaced.
