@@ -1,7 +1,7 @@
 #pragma once
 // The rulebook's records as both readers see them: one table per record of its keys in order,
-// the member each fills and whether it is required. The JSON reader reads through the tables;
-// the YAML reader takes their names, masks and messages (RecordShape).
+// the member each fills and whether it is required. The JSON and the YAML readers both read
+// through the tables, so a key fills the same member in either format.
 #include <cstdint>
 #include <string_view>
 
@@ -74,20 +74,6 @@ inline constexpr JsonShape EXCLUSIONS_SHAPE{
     "struct Exclusions",
     JsonKey{ExclusionsKey::apps, "apps", &Exclusions::apps, JsonNeed::optional},
     JsonKey{ExclusionsKey::titles, "titles", &Exclusions::titles, JsonNeed::optional}};
-
-// Keys, masks and messages of each record, for a reader that picks members itself.
-using RecordShape = RecordKeys;
-
-namespace shape {
-
-inline constexpr RecordShape DOCUMENT = DOCUMENT_SHAPE.keys();
-inline constexpr RecordShape DEFINITION = DEFINITION_SHAPE.keys();
-inline constexpr RecordShape TRIGGER = TRIGGER_SHAPE.keys();
-inline constexpr RecordShape SCOPE = SCOPE_SHAPE.keys();
-inline constexpr RecordShape EXPECTATION = EXPECTATION_SHAPE.keys();
-inline constexpr RecordShape EXCLUSIONS = EXCLUSIONS_SHAPE.keys();
-
-}  // namespace shape
 
 inline constexpr std::string_view SPEC_MISMATCH =
     "data did not match any variant of untagged enum Spec";
