@@ -65,7 +65,7 @@ def test():
         assert app.box()["boxes"] == "0", "a box for a broken edit"
         assert app.bytes_of("last-good.yaml") == edited, "last-good.yaml changed"
         assert not app.shortcut_free(MOD_CONTROL | MOD_ALT, ord("R")), "shortcut lost"
-        message = tray_driver.compiler_message(app.path("rules.yaml"))
+        message = app.compiler_message("rules.yaml")
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "View last error", tray_driver.MENU_WITH_ERROR)
         shown = app.box_text("the last error")

@@ -24,7 +24,7 @@ def map_segoe_ui(on):
         args = ["reg", "add", REPLACEMENTS, "/v", "Segoe UI", "/d", "DejaVu Sans", "/f"]
     else:
         args = ["reg", "delete", REPLACEMENTS, "/v", "Segoe UI", "/f"]
-    assert harness.quiet(["wine", *args]) == 0 or not on, args
+    assert harness.run_windows(*args) == 0 or not on, args
 
 
 def shown_status(d, app, keys, picture):
