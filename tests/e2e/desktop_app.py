@@ -53,7 +53,8 @@ def starter_rulebook():
     return source[begin:source.index(')yaml"', begin)].encode("utf-8")
 
 
-def point(text):
+def numbers(text):
+    """The integers of a probe's answer written as x,y or l,t,r,b (or more, comma-separated)."""
     return tuple(int(v) for v in text.split(","))
 
 
@@ -69,9 +70,9 @@ class Tray:
         self.found = answer["found"] == "1"
         self.visible = answer.get("visible") == "1"
         self.icons = int(answer["icons"])
-        self.shown = [Icon(*point(answer[f"icon.{k}"]), answer[f"hit.{k}"] == "1")
+        self.shown = [Icon(*numbers(answer[f"icon.{k}"]), answer[f"hit.{k}"] == "1")
                       for k in range(int(answer["shown"]))]
-        self.drawn = point(answer["drawn_at"]) if answer.get("drawn_icon") == "1" else None
+        self.drawn = numbers(answer["drawn_at"]) if answer.get("drawn_icon") == "1" else None
 
         self.answer = answer
 
@@ -297,7 +298,7 @@ class App:
         m = self.ask("menus")
         if not m or m["menus"] != "1":
             return None
-        return point(m["menu.0"])
+        return numbers(m["menu.0"])
 
     def menu_shown(self):
         """Waits for the Options menu; returns its rectangle."""
@@ -331,7 +332,7 @@ class App:
         """(pid, parent, working set, peak working set) of each process of the program's image."""
         answer = self.ask("processes", os.path.basename(self.program))
         assert answer is not None, "the process list could not be read"
-        return [point(answer[f"proc.{k}"]) for k in range(int(answer["count"]))]
+        return [numbers(answer[f"proc.{k}"]) for k in range(int(answer["count"]))]
 
     def ended(self):
         """Waits until no process of the program is left."""
