@@ -91,7 +91,7 @@ def figures():
         road = road_support.fresh(d, rulebook=desktop_app.starter_rulebook() + SHORTCUTS)
         # A record long expired, so that the executor's prune right after the first Loaded shows
         # from outside.
-        road.write("history.jsonl", desktop_app.EXPIRED_RECORD.encode())
+        road.write(desktop_app.JOURNAL, desktop_app.EXPIRED_RECORD.encode())
 
         times = road.ask("startup", harness.to_windows_path(road.local),
                           harness.to_windows_path(road.program), "--tray")

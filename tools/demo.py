@@ -11,6 +11,7 @@ import sys
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
+import desktop_app  # noqa: E402
 import harness  # noqa: E402
 import road_support  # noqa: E402
 
@@ -101,8 +102,8 @@ def demo(out):
         made.append(shot(out, "notepad-maximized"))
 
         road.records(1)
-        history = os.path.join(out, "history.jsonl")
-        shutil.copyfile(road.path("history.jsonl"), history)
+        history = os.path.join(out, desktop_app.JOURNAL)
+        shutil.copyfile(road.path(desktop_app.JOURNAL), history)
         made.append(history)
         _, listing = road.check("history", road.profile())
         road.exit(launch)

@@ -13,7 +13,9 @@ PELLMORAN = os.path.join(harness.BINARY, "src", "windows", "pellmoran.exe")
 CHECKER = os.path.join(harness.BINARY, "src", "bin", "pellmoran-check", "pellmoran-check.exe")
 FIXTURE = os.path.join(harness.BINARY, "tests", "windows", "target_fixture.exe")
 STARTER_SOURCE = os.path.join(os.environ["PELLMORAN_SOURCE"], "src", "rules", "starter.cpp")
-# The keys of a journal record, in the order it writes them.
+# The history journal in the profile folder, and the keys of its records in the order it writes
+# them.
+JOURNAL = "history.jsonl"
 RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
                "dispatch_us", "elapsed_us"]
 
@@ -123,7 +125,7 @@ class App:
 
     def journal(self):
         try:
-            with open(self.path("history.jsonl"), encoding="utf-8") as f:
+            with open(self.path(JOURNAL), encoding="utf-8") as f:
                 return [line for line in f.read().splitlines() if line]
         except FileNotFoundError:
             return []
@@ -136,7 +138,7 @@ class App:
 
     def journal_size(self):
         try:
-            return os.path.getsize(self.path("history.jsonl"))
+            return os.path.getsize(self.path(JOURNAL))
         except FileNotFoundError:
             return None
 
@@ -167,7 +169,7 @@ class App:
         seeded in it shows the moment: the record pruned away (the file emptied, or removed under
         a retention of 0 days)."""
         os.makedirs(self.folder, exist_ok=True)
-        with open(self.path("history.jsonl"), "a", encoding="utf-8", newline="\n") as f:
+        with open(self.path(JOURNAL), "a", encoding="utf-8", newline="\n") as f:
             f.write(EXPIRED_RECORD)
         seeded = self.journal_size()
         launch = self.start("--tray")

@@ -105,7 +105,7 @@ def test():
                 assert len(app.journal()) == 1
             else:
                 harness.wait_for("the journal deleted",
-                                 lambda: not os.path.exists(app.path("history.jsonl")))
+                                 lambda: not os.path.exists(app.path(desktop_app.JOURNAL)))
 
         tray_driver.right_click_icon(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran")

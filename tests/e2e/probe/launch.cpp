@@ -1,6 +1,8 @@
 // The desktop program started as a user's session starts it, with its profile under a
 // LOCALAPPDATA of the test's own: waited for (its exit status), or timed to its first moments.
+#include "audit/history.h"
 #include "probe/commands.h"
+#include "shell/profile.h"
 
 namespace pm::e2e {
 namespace {
@@ -47,7 +49,8 @@ int launch_env(const Call& call) {
 }
 
 int startup(const Call& call) {
-  const std::wstring journal = call.arg(0) + L"\\Pellmoran\\history.jsonl";
+  const std::wstring journal =
+      call.arg(0) + L"\\" + to_wide(PROFILE_FOLDER_NAME) + L"\\" + to_wide(HISTORY_FILE_NAME);
   const long long seeded = file_size_or_none(journal);
   const int icons_before = shown_tray_icons();
   LARGE_INTEGER frequency{}, begun{}, now{};

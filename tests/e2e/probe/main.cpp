@@ -5,12 +5,13 @@
 // Every answer goes to the file OUT as key=value lines (UTF-8), written whole, since a program
 // inside the Wine desktop has no console the tests can read. The table below says what each
 // command takes and answers; the exit status is 0 once an answer is written, 1 when there is
-// nothing to answer, 2 for a call the table does not know and 3 when the answer file could not
-// be written.
+// nothing to answer, 2 for a call the table does not know (a call short of words is answered
+// with the command's usage) and 3 when the answer file could not be written.
 #include "windows/win32.h"
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "probe/commands.h"
@@ -92,7 +93,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::span<wchar_t* const> words(argv + 3, static_cast<std::size_t>(argc - 3));
   for (const Command& command : COMMANDS) {
     if (command.name != argv[2]) continue;
-    if (words.size() < command.least_args) return 2;
+    if (words.size() < command.least_args) {
+      // Said in the answer file, where the test that made the call looks when it fails.
+      (void)pm::e2e::Answer()
+          .add("usage", pm::string_from_wide(command.name) + " " + std::string(command.answers))
+          .write(Call{argv[1], words});
+      return 2;
+    }
     return command.run(Call{argv[1], words});
   }
   return 2;

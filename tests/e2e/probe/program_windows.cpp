@@ -5,6 +5,7 @@
 
 #include "probe/commands.h"
 #include "windows/ui/ui_session.h"
+#include "windows/ui/window_setup.h"
 
 namespace pm::e2e {
 namespace {
@@ -39,7 +40,8 @@ BOOL CALLBACK find_program_window(HWND w, LPARAM data) {
   wchar_t name[256] = {};
   GetClassNameW(w, name, 256);
   if (std::wcscmp(name, found->class_name) != 0 || !IsWindowVisible(w)) return TRUE;
-  const bool ours = found->pid != 0 ? process_of(w) == found->pid : window_text(w) == "Pellmoran";
+  const bool ours = found->pid != 0 ? process_of(w) == found->pid
+                                    : window_text(w) == string_from_wide(win::PRODUCT_WORD);
   if (ours) found->windows.push_back(w);
   return TRUE;
 }
