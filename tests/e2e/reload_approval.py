@@ -70,7 +70,9 @@ def test():
         tray_driver.choose(d, app, "View last error", tray_driver.MENU_WITH_ERROR)
         shown = app.box_text("the last error")
         assert shown == message, (shown, message)
-        tray_driver.answer(d, app, "Return")
+        # A box opened from the menu may not get Wine's keyboard input (a loaded run lost the
+        # Return), so it is closed with a click on its button.
+        tray_driver.click_button(d, app, "OK")
 
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran", tray_driver.MENU_WITH_ERROR)
