@@ -9,7 +9,6 @@ $PELLMORAN_BUILD/bench/wine_figures.json (build/bench/wine_figures.json by defau
 bench's table."""
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -22,14 +21,10 @@ import road_support  # noqa: E402
 
 RUNS = int(os.environ.get("PELLMORAN_WINE_RUNS", "50"))
 BROWSER_RUNS = 3
-# The starter rulebook's own rules and two shortcuts of the bench's; a journal record a long time
-# expired, so that the executor's prune right after the first Loaded shows from outside.
+# The starter rulebook's own rules and two shortcuts of the bench's.
 SHORTCUTS = b"""  - {id: bench.big, trigger: {exact: bench big}, action: maximize, shortcut: Ctrl+Alt+M}
   - {id: bench.small, trigger: {exact: bench small}, action: restore, shortcut: Ctrl+Alt+R}
 """
-EXPIRED = json.dumps({"unix_seconds": 1, "run": 1_000_000, "book": 1, "rule": "old", "step": 1,
-                      "action": "maximize", "trigger": "palette", "outcome": "verified",
-                      "dispatch_us": 1, "elapsed_us": 2}, separators=(",", ":")) + "\n"
 
 
 # Measured before the debug information was split off and the graphics libraries were loaded at
@@ -94,9 +89,11 @@ def figures():
         d.start("notepad")
         d.start(road_support.BROWSER)
         road = road_support.fresh(d, rulebook=desktop_app.starter_rulebook() + SHORTCUTS)
-        road.write("history.jsonl", EXPIRED.encode())
+        # A record long expired, so that the executor's prune right after the first Loaded shows
+        # from outside.
+        road.write(desktop_app.JOURNAL, desktop_app.EXPIRED_RECORD.encode())
 
-        times = road.look("startup", harness.to_windows_path(road.local),
+        times = road.ask("startup", harness.to_windows_path(road.local),
                           harness.to_windows_path(road.program), "--tray")
         assert times is not None, "the start-up probe failed"
         w = road.running()
@@ -191,9 +188,8 @@ def poll_cost(n=200):
     probe = os.path.join(harness.BINARY, "tests", "e2e", "e2e_sleep_probe.exe")
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "sleeps.txt")
-        r = harness.run(["wine", probe, harness.to_windows_path(out), str(n)], timeout=60,
-                        stdin=subprocess.DEVNULL)
-        assert r.returncode == 0 and os.path.exists(out), f"the sleep probe failed: {r.returncode}"
+        rc = harness.run_windows(probe, harness.to_windows_path(out), str(n))
+        assert rc == 0 and os.path.exists(out), f"the sleep probe failed: {rc}"
         with open(out, encoding="utf-8") as f:
             a = harness.parse(f.read())
     return {way: {"p50": int(a[f"{way}.p50"]), "p95": int(a[f"{way}.p95"])}

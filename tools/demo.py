@@ -11,6 +11,7 @@ import sys
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 
+import desktop_app  # noqa: E402
 import harness  # noqa: E402
 import road_support  # noqa: E402
 
@@ -71,14 +72,14 @@ def demo(out):
 
         d.keys("ctrl+space")
         harness.wait_for("the palette", lambda: (
-            p := road.look("palette")) and p["visible"] == "1")
+            p := road.ask("palette")) and p["visible"] == "1")
         d.type("m")
         harness.wait_for("the palette's rows for what is typed", lambda: (
-            p := road.look("palette")) and p["text"] == "m" and int(p["rows"]) > 0)
+            p := road.ask("palette")) and p["edit_text"] == "m" and int(p["rows"]) > 0)
         made.append(shot(out, "palette"))
         d.type("aximize")
         harness.wait_for("the palette's rows", lambda: (
-            p := road.look("palette")) and p["text"] == "maximize" and int(p["rows"]) > 0)
+            p := road.ask("palette")) and p["edit_text"] == "maximize" and int(p["rows"]) > 0)
         d.keys("Return")
 
         road.status_text("Done    /    maximize")
@@ -96,13 +97,13 @@ def demo(out):
         # uncovers, but leaves the rows under its rounded top edge unpainted (measured: still
         # black seconds later), where a composited desktop shows Notepad at once: Notepad is
         # asked to repaint itself, and the picture waits until it has.
-        assert road.look("redraw", "Notepad")["redrawn"] == "1"
+        assert road.ask("redraw", "Notepad")["redrawn"] == "1"
         harness.wait_for("Notepad to repaint where the overlay was", lambda: repainted(*strip))
         made.append(shot(out, "notepad-maximized"))
 
         road.records(1)
-        history = os.path.join(out, "history.jsonl")
-        shutil.copyfile(road.path("history.jsonl"), history)
+        history = os.path.join(out, desktop_app.JOURNAL)
+        shutil.copyfile(road.path(desktop_app.JOURNAL), history)
         made.append(history)
         _, listing = road.check("history", road.profile())
         road.exit(launch)

@@ -1,35 +1,50 @@
-"""The desktop program under test: started through the app probe with LOCALAPPDATA pointed at a
-profile of the test's own, and read through the same probe: its windows and status text, Notepad,
-the Options menu and message boxes, and the journal."""
+"""The desktop program under test: started through the probe with LOCALAPPDATA pointed at a
+profile of the test's own, and read through the same probe: its windows and status text, other
+programs' windows, the tray, the Options menu and message boxes, its processes, its journal and
+the checker over its profile."""
+import collections
 import json
 import os
-import subprocess
 import tempfile
 
 import harness
 
-APP_PROBE = os.path.join(harness.BINARY, "tests", "e2e", "e2e_app_probe.exe")
 PELLMORAN = os.path.join(harness.BINARY, "src", "windows", "pellmoran.exe")
 CHECKER = os.path.join(harness.BINARY, "src", "bin", "pellmoran-check", "pellmoran-check.exe")
 FIXTURE = os.path.join(harness.BINARY, "tests", "windows", "target_fixture.exe")
 STARTER_SOURCE = os.path.join(os.environ["PELLMORAN_SOURCE"], "src", "rules", "starter.cpp")
-# The keys of a journal record, in the order it writes them.
+# The history journal in the profile folder, and the keys of its records in the order it writes
+# them.
+JOURNAL = "history.jsonl"
 RECORD_KEYS = ["unix_seconds", "run", "book", "rule", "step", "action", "trigger", "outcome",
                "dispatch_us", "elapsed_us"]
 
 RULES_WORKER_UNAVAILABLE = "Rules worker unavailable. Check installation"
 WM_QUIT = 0x12
+WM_OPEN_OPTIONS = 0x8016  # the palette's Options corner clicked
 WM_DISPLAYCHANGE = 0x7E
 WM_WTSSESSION_CHANGE = 0x2B1
 WTS_SESSION_LOCK = 7
 MOD_ALT, MOD_CONTROL, MOD_SHIFT = 1, 2, 4
 VK_SPACE = 0x20
+
+
+def journal_line(*values):
+    """One journal record with `values` in the order of RECORD_KEYS, as the journal writes it."""
+    assert len(values) == len(RECORD_KEYS), values
+    return json.dumps(dict(zip(RECORD_KEYS, values)), separators=(",", ":")) + "\n"
+
+
+def parse_record(line):
+    """A journal line as a dict, which must hold exactly the journal's keys in their order."""
+    record = json.loads(line)
+    assert list(record) == RECORD_KEYS, line
+    return record
+
+
 # A journal record that expired long ago under any retention: the executor prunes it right after
 # the router's worker answers the first Reload, which shows that moment from outside.
-EXPIRED_RECORD = json.dumps({"unix_seconds": 1, "run": 1_000_000, "book": 1, "rule": "old",
-                             "step": 1, "action": "maximize", "trigger": "palette",
-                             "outcome": "verified", "dispatch_us": 1, "elapsed_us": 2},
-                            separators=(",", ":")) + "\n"
+EXPIRED_RECORD = journal_line(1, 1_000_000, 1, "old", 1, "maximize", "palette", "verified", 1, 2)
 
 
 def starter_rulebook():
@@ -40,17 +55,45 @@ def starter_rulebook():
     return source[begin:source.index(')yaml"', begin)].encode("utf-8")
 
 
+def numbers(text):
+    """The integers of a probe's answer written as x,y or l,t,r,b (or more, comma-separated)."""
+    return tuple(int(v) for v in text.split(","))
+
+
+Icon = collections.namedtuple("Icon", "x y hit")
+
+
+class Tray:
+    """The system tray as the probe found it: `found` and `visible` (Wine's tray hides its window
+    while it has no icon), `icons` its icon windows, `shown` the visible ones (Icon: centre and
+    whether a click there reaches it), and `drawn`, the centre of an icon's picture in it."""
+
+    def __init__(self, answer):
+        self.found = answer["found"] == "1"
+        self.visible = answer.get("visible") == "1"
+        self.icons = int(answer["icons"])
+        self.shown = [Icon(*numbers(answer[f"icon.{k}"]), answer[f"hit.{k}"] == "1")
+                      for k in range(int(answer["shown"]))]
+        self.drawn = numbers(answer["drawn_at"]) if answer.get("drawn_icon") == "1" else None
+
+        self.answer = answer
+
+    def __repr__(self):
+        return f"Tray({self.answer})"
+
+
 class Launch:
-    def __init__(self, app, out, process):
-        self.app, self.out, self.process = app, out, process
+    def __init__(self, watch):
+        self.watch = watch
 
     def exit_status(self, timeout=30):
         """The program's exit status, once it has ended."""
-        text = harness.wait_for("the program's end", lambda: self.app.read(self.out), timeout)
-        return harness.parse(text)["exit"]
+        return self.watch.until("the program's end", lambda a: "exit" in a, timeout)["exit"]
 
 
 class App:
+    """One profile of its own and one program image (the product, or its test build)."""
+
     def __init__(self, desktop, program=PELLMORAN):
         self.desktop = desktop
         self.program = program
@@ -62,6 +105,9 @@ class App:
 
     def path(self, name):
         return os.path.join(self.folder, name)
+
+    def profile(self):
+        return harness.to_windows_path(self.folder)
 
     def write(self, name, data):
         os.makedirs(self.folder, exist_ok=True)
@@ -79,7 +125,7 @@ class App:
 
     def journal(self):
         try:
-            with open(self.path("history.jsonl"), encoding="utf-8") as f:
+            with open(self.path(JOURNAL), encoding="utf-8") as f:
                 return [line for line in f.read().splitlines() if line]
         except FileNotFoundError:
             return []
@@ -88,41 +134,33 @@ class App:
         """The journal's records, once it holds at least `count`."""
         lines = harness.wait_for(f"{count} journal lines",
                                  lambda: (j := self.journal()) and len(j) >= count and j)
-        return [json.loads(line) for line in lines]
-
-    read = staticmethod(harness.read_text)
-
-    def _out(self):
-        self.n += 1
-        return os.path.join(self.root, f"answer-{self.n}")
-
-    def background(self, *what, probe=APP_PROBE):
-        """The probe doing `what` for the rest of the test; returns the file it answers in and
-        its process."""
-        out = self._out()
-        p = subprocess.Popen(["wine", probe, harness.to_windows_path(out), *what],
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        self.desktop.processes.append(p)
-        return out, p
-
-    def _launch(self, how, args):
-        out, p = self.background(*how, harness.to_windows_path(self.local),
-                                 harness.to_windows_path(self.program), *args)
-        return Launch(self, out, p)
-
-    def start(self, *args):
-        return self._launch(["launch"], args)
-
-    def start_with(self, name, value, *args):
-        """Starts the program as start does, with one more environment variable set."""
-        return self._launch(["launch-env", name, value], args)
+        return [parse_record(line) for line in lines]
 
     def journal_size(self):
         try:
-            return os.path.getsize(self.path("history.jsonl"))
+            return os.path.getsize(self.path(JOURNAL))
         except FileNotFoundError:
             return None
+
+    def ask(self, *what):
+        """The probe's answer to `what`, or None when it failed."""
+        return self.desktop.probe(*what)
+
+    def _launch(self, how, local, args):
+        return Launch(self.desktop.watch(*how, local, harness.to_windows_path(self.program),
+                                         *args))
+
+    def start(self, *args):
+        return self._launch(["launch"], harness.to_windows_path(self.local), args)
+
+    def start_with(self, name, value, *args):
+        """Starts the program as start does, with one more environment variable set."""
+        return self._launch(["launch-env", name, value], harness.to_windows_path(self.local),
+                            args)
+
+    def start_under(self, local, *args):
+        """Starts the program with LOCALAPPDATA set to `local` as it stands."""
+        return self._launch(["launch"], local, args)
 
     def start_tray(self):
         """Starts the program with --tray and waits until it is ready for what a test does next:
@@ -131,7 +169,7 @@ class App:
         seeded in it shows the moment: the record pruned away (the file emptied, or removed under
         a retention of 0 days)."""
         os.makedirs(self.folder, exist_ok=True)
-        with open(self.path("history.jsonl"), "a", encoding="utf-8", newline="\n") as f:
+        with open(self.path(JOURNAL), "a", encoding="utf-8", newline="\n") as f:
             f.write(EXPIRED_RECORD)
         seeded = self.journal_size()
         launch = self.start("--tray")
@@ -144,13 +182,9 @@ class App:
 
     def hold(self, modifiers, key):
         """Another process holding a global shortcut for the rest of the test."""
-        out, _ = self.background("hold", f"{modifiers:x}", f"{key:x}")
-        held = harness.wait_for("the other process's shortcut", lambda: self.read(out))
-        assert harness.parse(held)["held"] == "1", held
-
-    def ask(self, *what):
-        text = harness.run_windows(APP_PROBE, self._out(), *what)
-        return harness.parse(text) if text is not None else None
+        held = self.desktop.watch("hold", f"{modifiers:x}", f"{key:x}").until(
+            "the other process's shortcut", lambda a: "held" in a)
+        assert held["held"] == "1", held
 
     def testimony(self):
         """The program's last status and windows, and its journal's last lines."""
@@ -198,52 +232,83 @@ class App:
 
     def watch_status(self):
         """A click catcher under the status window's place, armed, which reports the next
-        status; returns the file it answers in."""
-        watch, _ = self.background("overlay")
-        harness.wait_for("the click catcher", lambda: (a := self.read(watch)) and "armed=1" in a)
+        status; returns its Watch."""
+        watch = self.desktop.watch("overlay")
+        watch.until("the click catcher", lambda a: a.get("armed") == "1")
         return watch
 
     def status_shown(self, watch):
         """The watched status window's answer once it has shown."""
-        answer = harness.wait_for("the status window", lambda: (
-            a := self.read(watch)) and "shown=" in a and a)
-        fields = harness.parse(answer)
+        fields = watch.until("the status window", lambda a: "shown" in a)
         assert fields["shown"] == "1", fields
         return fields
 
     def status_showing(self, watch):
         """Whether the watched status window, once shown, has not hidden yet."""
-        return "hidden_ms=" not in (self.read(watch) or "")
+        return "hidden_ms" not in (watch.read() or {})
 
     def status_hidden(self, watch, what="the status window hidden"):
         """The watched status window's answer once it has hidden again."""
-        answer = harness.wait_for(what, lambda: (
-            a := self.read(watch)) and "hidden_ms=" in a and a, timeout=20)
-        return harness.parse(answer)
+        return watch.until(what, lambda a: "hidden_ms" in a, timeout=20)
+
+    def window(self, cls, front=False):
+        """The first top-level window of class `cls`; with `front`, put in front first unless it
+        is maximized."""
+        return self.ask("window", cls, *(["front"] if front else []))
+
+    def in_front(self, cls):
+        return harness.wait_for(f"a window of class {cls} in the foreground", lambda: (
+            w := self.window(cls, front=True)) and w["foreground"] == cls and w)
 
     def notepad(self):
         """Notepad's window."""
-        return self.ask("notepad")
+        return self.window("Notepad")
 
     def notepad_in_front(self):
-        return harness.wait_for("Notepad in the foreground", lambda: (
-            n := self.ask("notepad", "activate")) and n["foreground"] == "Notepad" and n)
+        return self.in_front("Notepad")
 
     def zoomed(self, want):
         """Waits until Notepad is maximized ("1") or not ("0")."""
         return harness.wait_for(f"Notepad {'maximized' if want == '1' else 'restored'}",
                                 lambda: (n := self.notepad()) and n["zoomed"] == want and n)
 
-    def menu_open(self):
-        m = self.ask("menu")
-        return m is not None and m["menus"] == "1"
+    def tray(self, what=None, holds=None, raised=False):
+        """The system tray (a Tray), with every program's icons in it. Without `holds`, one look
+        (None when the probe failed); with it, waits until `holds(tray)` is true, a timeout
+        naming `what` and the last tray seen. `drawn` holds only when `raised`: the tray is put
+        above every window first, where the taskbar of Windows always is and Wine's tray is not,
+        and only then is what the screen shows of it its own picture."""
+        def look():
+            answer = self.ask("tray", *(["raise"] if raised else []))
+            return Tray(answer) if answer is not None else None
+        if holds is None:
+            return look()
+        seen = []
+
+        def held():
+            seen[:] = [look()]
+            return seen[0] is not None and holds(seen[0]) and seen[0]
+        try:
+            return harness.wait_for(what, held)
+        except harness.Timeout as e:
+            shot = self.desktop.screenshot("tray-last-seen")
+            raise harness.Timeout(f"{e}\nthe tray last seen: {seen[0] if seen else None} "
+                                  f"(the screen then: {shot})") from None
+
+    def menu(self):
+        """The rectangle of the one open popup menu of the program, or None."""
+        m = self.ask("menus")
+        if not m or m["menus"] != "1":
+            return None
+        return numbers(m["menu.0"])
 
     def menu_shown(self):
-        harness.wait_for("the Options menu", self.menu_open)
+        """Waits for the Options menu; returns its rectangle."""
+        return harness.wait_for("the Options menu", self.menu)
 
     def menu_closed(self):
         harness.wait_for("the Options menu to close", lambda: (
-            m := self.ask("menu")) and m["menus"] == "0")
+            m := self.ask("menus")) and m["menus"] == "0")
 
     def box(self):
         return self.ask("box")
@@ -266,7 +331,10 @@ class App:
         return self.ask("free", f"{modifiers:x}", f"{key:x}")["free"] == "1"
 
     def processes(self):
-        return int(self.ask("count", os.path.basename(self.program))["count"])
+        """(pid, parent, working set, peak working set) of each process of the program's image."""
+        answer = self.ask("processes", os.path.basename(self.program))
+        assert answer is not None, "the process list could not be read"
+        return [numbers(answer[f"proc.{k}"]) for k in range(int(answer["count"]))]
 
     def ended(self):
         """Waits until no process of the program is left."""
@@ -277,6 +345,33 @@ class App:
         self.post(WM_QUIT)
         status = launch.exit_status()
         assert status == "0", status
+
+    def _checker(self, *args):
+        """The checker run to its end over `args`: its exit status, standard output and error
+        stream."""
+        self.n += 1
+        out = os.path.join(self.root, f"check-{self.n}.out")
+        err = os.path.join(self.root, f"check-{self.n}.err")
+        with open(out, "wb") as o, open(err, "wb") as e:
+            rc = harness.run_windows(CHECKER, *args, stdout=o, stderr=e)
+        assert rc is not None, f"the checker ran out of time over {args}"
+
+        def text(path):
+            with open(path, encoding="utf-8") as f:
+                return f.read().replace("\r\n", "\n")
+        return rc, text(out), text(err)
+
+    def check(self, *args):
+        """The checker's exit status and standard output, run over `args`."""
+        rc, out, _ = self._checker(*args)
+        return rc, out
+
+    def compiler_message(self, name):
+        """The compiler's message for a rulebook file of the profile, as the checker reports it
+        on its error stream."""
+        rc, out, err = self._checker(harness.to_windows_path(self.path(name)))
+        assert rc == 1 and err.strip(), (rc, out, err)
+        return err.strip()
 
 
 def over_notepad(desktop, rulebook):

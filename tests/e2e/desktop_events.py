@@ -16,12 +16,11 @@ def run_with_event(d, message, wparam):
     launch = app.start_tray()
     d.focus()
 
-    out, _ = app.background("post-during-run", f"{message:x}", str(wparam))
-    harness.wait_for("the fixture in front", lambda: (a := app.read(out)) and "armed=1" in a)
+    watch = d.watch("await-resize", f"{message:x}", str(wparam))
+    watch.until("the fixture in front", lambda a: a.get("armed") == "1")
     d.keys("ctrl+alt+l")
-    answer = harness.wait_for("the event posted during the run",
-                              lambda: (a := app.read(out)) and "posted=" in a and a)
-    assert "posted=1" in answer, answer
+    answer = watch.until("the event posted during the run", lambda a: "posted" in a)
+    assert answer["posted"] == "1", answer
 
     records = app.records(1)
     assert len(records) == 1, records

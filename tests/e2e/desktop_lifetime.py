@@ -22,7 +22,7 @@ def test():
         # The starter rulebook is in force: its palette shortcut is ours, and the Reload job
         # started the router's worker.
         assert not app.shortcut_free(MOD_CONTROL, VK_SPACE)
-        harness.wait_for("the router's worker", lambda: app.processes() == 2)
+        harness.wait_for("the router's worker", lambda: len(app.processes()) == 2)
         assert not os.path.exists(app.path("last-good.yaml"))
 
         status = app.start().exit_status()
@@ -52,8 +52,7 @@ def test():
 
         # Either would put the profile under whatever folder the program was started from.
         for value in ("", "Local"):
-            out, process = app.background("launch", value, harness.to_windows_path(app.program))
-            refused = desktop_app.Launch(app, out, process)
+            refused = app.start_under(value)
             assert app.box_text(f"the start-up failure for {value!r}") == "Missing local profile"
             tray_driver.answer(d, app, "Return")
             assert refused.exit_status() == "1"

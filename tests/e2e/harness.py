@@ -86,26 +86,66 @@ def parse(text):
     return answer
 
 
-def run_windows(program, out, *args, timeout=30):
-    """Runs a Windows program that answers in the file `out` (written whole, as its last act);
-    returns the answer, or None when it wrote none or failed. No pipes: a Wine service the program
-    starts on demand would inherit them and outlive it. On a loaded machine the Wine server kills
-    a process slow to finish exiting (status 137): an answer written by then stands."""
-    if os.path.exists(out):
-        os.remove(out)
+def run_quiet(args, timeout=60, stdout=None, stderr=None):
+    """Runs a command to its end without pipes, since its children may outlive it (a Wine
+    service started on demand, a daemonized wineserver) and would hold a pipe open: its output
+    goes to the files given, or nowhere. Returns its exit status, or None when it ran past
+    `timeout` seconds (it is killed then)."""
     try:
-        rc = subprocess.run(["wine", program, to_windows_path(out), *args],
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=timeout).returncode
+        return subprocess.run(args, stdin=subprocess.DEVNULL,
+                              stdout=stdout if stdout is not None else subprocess.DEVNULL,
+                              stderr=stderr if stderr is not None else subprocess.DEVNULL,
+                              timeout=timeout).returncode
     except subprocess.TimeoutExpired:
         return None
-    return read_text(out) if rc in (0, 137) else None
 
 
-def quiet(args):
-    """Runs a command whose children may outlive it (wineserver daemonizes): no pipes."""
-    return subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode
+def run_windows(program, *args, timeout=60, stdout=None, stderr=None):
+    """Runs a Windows program in the desktop to its end, as run_quiet does."""
+    return run_quiet(["wine", program, *args], timeout=timeout, stdout=stdout, stderr=stderr)
+
+
+class Watch:
+    """The answer file of a probe that goes on answering while the test runs (the desktop ends
+    it): read whenever asked, each answer whole."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def read(self):
+        """The latest answer as a dict, or None while there is none."""
+        text = read_text(self.path)
+        return parse(text) if text is not None else None
+
+    def until(self, what, holds, timeout=30):
+        """The first answer for which `holds(answer)` is true."""
+        return wait_for(what, lambda: (a := self.read()) is not None and holds(a) and a,
+                        timeout=timeout)
+
+
+class CommandFolder:
+    """A probe program that runs inside the desktop for the whole test and talks through a folder
+    of its own: it writes `ready` once started, then takes each command from cmd-N (written
+    whole) and answers in out-N."""
+
+    def __init__(self, desktop, program, prefix, what, timeout=30):
+        self.dir = tempfile.mkdtemp(prefix=prefix, dir=desktop.tmp)
+        self.n = 0
+        desktop.start(program, to_windows_path(self.dir))
+        self.ready = wait_for(what, lambda: self.read("ready"), timeout=timeout)
+
+    def read(self, name):
+        return read_text(os.path.join(self.dir, name))
+
+    def send(self, command):
+        """Hands the probe `command`; returns its number."""
+        self.n += 1
+        write_whole(os.path.join(self.dir, f"cmd-{self.n}"), command.encode("utf-8"))
+        return self.n
+
+    def answer(self, n, what):
+        """The answer to command `n` as a dict of strings, once it is there."""
+        return parse(wait_for(what, lambda: self.read(f"out-{n}")))
 
 
 def to_windows_path(path):
@@ -119,6 +159,7 @@ class Desktop:
     def __init__(self):
         self.processes = []
         self.tmp = tempfile.mkdtemp(prefix="pm-e2e-")
+        self.answers = 0
         os.makedirs(ARTIFACTS, exist_ok=True)
         _witnesses.clear()
 
@@ -140,10 +181,10 @@ class Desktop:
         # Close whatever the desktop still runs, so the next test starts clean, then bring the
         # desktop back detached from our pipes: a desktop process started by a later test would
         # inherit that test's output and keep its runner waiting.
-        quiet(["wineserver", "-k"])
-        quiet(["wineserver", "-w"])
-        quiet(["wineserver", "-p"])
-        quiet(["wine", "cmd", "/c", "exit"])
+        run_quiet(["wineserver", "-k"])
+        run_quiet(["wineserver", "-w"], timeout=120)
+        run_quiet(["wineserver", "-p"])
+        run_windows("cmd", "/c", "exit")
         return False
 
     def start(self, *program):
@@ -176,9 +217,26 @@ class Desktop:
         win = self.focus()
         xdotool("mousemove", "--window", win, str(x), str(y), "click", str(button))
 
-    def probe(self, *what):
-        """Runs e2e_probe inside the desktop; returns its answer, or None when it failed."""
-        return run_windows(PROBE, os.path.join(self.tmp, "probe.out"), *what)
+    def _answer_file(self):
+        self.answers += 1
+        return os.path.join(self.tmp, f"answer-{self.answers}")
+
+    def probe(self, *what, timeout=30):
+        """The probe's answer to `what` (a command and its words) as a dict of strings, or None
+        when it failed or ran out of time. A loaded machine's Wine server may kill a process slow
+        to finish exiting (status 137): an answer written by then stands."""
+        out = self._answer_file()
+        rc = run_windows(PROBE, to_windows_path(out), *what, timeout=timeout)
+        text = read_text(out) if rc in (0, 137) else None
+        return parse(text) if text is not None else None
+
+    def watch(self, *what):
+        """The probe doing `what` for the rest of the test; returns its Watch."""
+        out = self._answer_file()
+        self.processes.append(subprocess.Popen(
+            ["wine", PROBE, to_windows_path(out), *what], stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return Watch(out)
 
     def screenshot(self, name):
         path = os.path.join(ARTIFACTS, name + ".png")

@@ -2,9 +2,7 @@
 program runs a browser rule against the browser fixture while xdotool holds Shift. Held past the
 wait, the step is refused and nothing is sent; released within it, the chord goes out and
 verifies. The run's journal line is read back from the probe's profile folder."""
-import json
 import os
-import tempfile
 
 import desktop_app
 import harness
@@ -17,37 +15,27 @@ MODIFIER_RELEASE_TIMEOUT_US = 750_000
 
 class Probe:
     def __init__(self, desktop):
-        self.dir = tempfile.mkdtemp(prefix="executor-", dir=desktop.tmp)
-        self.n = 0
-        desktop.start(PROBE, harness.to_windows_path(self.dir))
-        ready = harness.wait_for("the probe to start the executor",
-                                 lambda: self._read("ready"), timeout=60)
-        assert ready == "ok", ready
-
-    def _read(self, name):
-        return harness.read_text(os.path.join(self.dir, name))
+        self.folder = harness.CommandFolder(desktop, PROBE, "executor-",
+                                            "the probe to start the executor", timeout=60)
+        assert self.folder.ready == "ok", self.folder.ready
 
     def send(self, command):
-        self.n += 1
-        harness.write_whole(os.path.join(self.dir, f"cmd-{self.n}"), command.encode("utf-8"))
-        return self.n
+        return self.folder.send(command)
 
     def progress(self, n):
         """Whether Shift was down when the run's progress message arrived."""
         # Polled finely: the key must come up well within the wait that has just begun.
         shift = harness.wait_for("the run's progress message",
-                                 lambda: self._read(f"progress-{n}"), interval=0.002)
+                                 lambda: self.folder.read(f"progress-{n}"), interval=0.002)
         return shift == "shift=1"
 
     def answer(self, n):
-        return harness.parse(harness.wait_for("the run's final message",
-                                              lambda: self._read(f"out-{n}")))
+        return self.folder.answer(n, "the run's final message")
 
 
 def record(answer, outcome, dispatched):
     line = answer["journal"]
-    rec = json.loads(line)
-    assert list(rec) == desktop_app.RECORD_KEYS, line
+    rec = desktop_app.parse_record(line)
     assert (rec["rule"], rec["step"], rec["action"], rec["trigger"], rec["outcome"]) == \
         ("edge.next-tab", 1, "next_tab", "shortcut", outcome), line
     assert (rec["dispatch_us"] is not None) == dispatched, line

@@ -8,13 +8,14 @@ import harness
 def test():
     with harness.Desktop() as d:
         d.start("notepad")
-        harness.wait_for("Notepad's window", lambda: d.probe("notepad-text") is not None)
+        harness.wait_for("Notepad's window", lambda: (
+            w := d.probe("window", "Notepad")) and w["found"] == "1")
         d.focus()
         d.type("pellmoran")
         d.keys("shift+1")
-        text = harness.wait_for("the typed text in Notepad",
-                                lambda: (t := d.probe("notepad-text")) and "pellmoran!" in t and t)
-        assert text == "pellmoran!", repr(text)
+        w = harness.wait_for("the typed text in Notepad", lambda: (
+            w := d.probe("window", "Notepad")) and "pellmoran!" in w["edit"] and w)
+        assert w["edit"] == "pellmoran!", repr(w["edit"])
         shot = d.screenshot("notepad_smoke")
         assert os.path.getsize(shot) > 0
 

@@ -5,6 +5,11 @@ import subprocess
 
 import harness
 
+WORK = (0, 0, 1280, 800)  # Wine's work area is the whole virtual desktop
+# Where the status window shows at 96 DPI: centred at the bottom of the work area.
+STATUS = ((WORK[0] + WORK[2] - 496) // 2, WORK[3] - 40 - 52, (WORK[0] + WORK[2] + 496) // 2,
+          WORK[3] - 40)
+
 
 def desktop_origin(desktop):
     """Where the virtual desktop's top-left corner is on the X screen."""

@@ -21,7 +21,6 @@ rules:
   - {id: tab, trigger: {exact: next tab}, when: {app: msedge.exe}, action: next_tab}
 """
 
-WORK = (0, 0, 1280, 800)  # Wine's work area is the whole virtual desktop
 ACCENT = px.rgb_of(0x596A00)
 GDI_BACKGROUND = px.rgb_of(0x3A2B10)
 WS_EX_TRANSPARENT, WS_EX_LAYERED, WS_EX_NOACTIVATE = 0x20, 0x80000, 0x08000000
@@ -29,13 +28,10 @@ WS_EX_TRANSPARENT, WS_EX_LAYERED, WS_EX_NOACTIVATE = 0x20, 0x80000, 0x08000000
 
 def palette_rect(rows):
     """Where the palette is at 96 DPI: placed at its six-row size, then cut to its rows."""
-    x = WORK[0] + (WORK[2] - WORK[0] - 580) // 2
-    y = WORK[1] + max(0, WORK[3] - WORK[1] - 454) // 3
+    work = px.WORK
+    x = work[0] + (work[2] - work[0] - 580) // 2
+    y = work[1] + max(0, work[3] - work[1] - 454) // 3
     return (x, y, x + 580, y + 454 - 44 * (6 - min(rows, 6)))
-
-
-def rect(text):
-    return tuple(int(v) for v in text.split(","))
 
 
 def palette(app):
@@ -52,7 +48,7 @@ def shown_with_rows(app, rows):
     def shown():
         seen["last"] = p = palette(app)
         return p and p["visible"] == "1" and rows_of(p) == rows and (
-            rect(p["rect"]) == palette_rect(len(rows))) and p
+            desktop_app.numbers(p["rect"]) == palette_rect(len(rows))) and p
     try:
         return harness.wait_for(f"the palette with rows {rows}", shown)
     except harness.Timeout as e:
@@ -68,12 +64,12 @@ def open_palette(d, app):
 
 
 def check_open_palette(d, p):
-    r = rect(p["rect"])
+    r = desktop_app.numbers(p["rect"])
     assert r == palette_rect(4), p
     assert p["region"] == "1" and p["corner_in"] == "0" and p["far_corner_in"] == "0", p
     assert p["edge_in"] == "1", p
-    assert rect(p["edit_rect"]) == (68, 65, 546, 95), p
-    assert rect(p["list_rect"]) == (18, 136, 562, 136 + 4 * 44), p
+    assert desktop_app.numbers(p["edit_rect"]) == (68, 65, 546, 95), p
+    assert desktop_app.numbers(p["list_rect"]) == (18, 136, 562, 136 + 4 * 44), p
     assert p["item_height"] == "44" and p["selection"] == "-1", p
     assert p["focus_is_edit"] == "1" and p["edit_text"] == "", p
 
@@ -90,8 +86,7 @@ def check_open_palette(d, p):
     harness.wait_for("the accent colour in the palette's header", accent_shown, timeout=15)
 
 
-STATUS = ((WORK[0] + WORK[2] - 496) // 2, WORK[3] - 40 - 52, (WORK[0] + WORK[2] + 496) // 2,
-          WORK[3] - 40)
+STATUS = px.STATUS
 STATUS_CENTRE = ((STATUS[0] + STATUS[2]) // 2, (STATUS[1] + STATUS[3]) // 2)
 
 
@@ -110,7 +105,7 @@ def check_overlay(app, watch, click, fields):
     hidden after its time."""
     harness.xdotool(*click)
     assert fields["text"] == "Done    /    maximize", fields
-    assert rect(fields["rect"]) == STATUS, fields
+    assert desktop_app.numbers(fields["rect"]) == STATUS, fields
     style = int(fields["exstyle"])
     assert style & WS_EX_TRANSPARENT and style & WS_EX_LAYERED and style & WS_EX_NOACTIVATE, style
 
@@ -149,7 +144,7 @@ def test():
         shown_with_rows(app, ["Maximize   Window", "Minimize   Window"])
         d.type("ax")
         p = shown_with_rows(app, ["Maximize   Window"])
-        assert rect(p["list_rect"]) == (18, 136, 562, 180), p
+        assert desktop_app.numbers(p["list_rect"]) == (18, 136, 562, 180), p
         # The whole phrase, and "minimize" two letters away from it.
         d.type("imize")
         p = shown_with_rows(app, ["Maximize   Window", "Minimize   Window"])
@@ -181,7 +176,7 @@ def test():
 
         # A click released in the header's Options corner opens the Options menu.
         p = open_palette(d, app)
-        r = rect(p["rect"])
+        r = desktop_app.numbers(p["rect"])
         origin = px.desktop_origin(d)
         harness.xdotool("mousemove", str(r[0] + 520 + origin[0]), str(r[1] + 28 + origin[1]),
                         "click", "1")

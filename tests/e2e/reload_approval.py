@@ -65,12 +65,14 @@ def test():
         assert app.box()["boxes"] == "0", "a box for a broken edit"
         assert app.bytes_of("last-good.yaml") == edited, "last-good.yaml changed"
         assert not app.shortcut_free(MOD_CONTROL | MOD_ALT, ord("R")), "shortcut lost"
-        message = tray_driver.compiler_message(app.path("rules.yaml"))
+        message = app.compiler_message("rules.yaml")
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "View last error", tray_driver.MENU_WITH_ERROR)
         shown = app.box_text("the last error")
         assert shown == message, (shown, message)
-        tray_driver.answer(d, app, "Return")
+        # A box opened from the menu may not get Wine's keyboard input (a loaded run lost the
+        # Return), so it is closed with a click on its button.
+        tray_driver.click_button(d, app, "OK")
 
         tray_driver.open_from_palette_corner(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran", tray_driver.MENU_WITH_ERROR)

@@ -3,6 +3,7 @@ item) ends the program with status 0; no process of it is left, its tray icon is
 palette shortcut and every rule shortcut are free."""
 import harness
 import road_support
+import tray_driver
 from desktop_app import MOD_ALT, MOD_CONTROL, VK_SPACE
 
 RULEBOOK = b"""version: 1
@@ -29,10 +30,10 @@ def test():
         assert (r["rule"], r["trigger"], r["outcome"]) == ("big", "shortcut", "verified"), r
         assert road.processes(), "the program is not running"
 
-        road.choose_last_from_tray()
+        tray_driver.click_last_item(d, road)
         assert launch.exit_status() == "0"
         road.ended()
-        harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))
+        road.tray("the tray icon to go", lambda t: not t.shown)
         for shortcut in SHORTCUTS:
             assert road.shortcut_free(*shortcut), shortcut
         assert road.windows()["palettes"] == "0"

@@ -12,15 +12,16 @@ def test():
     with harness.Desktop() as d:
         road = road_support.fresh(d)
         assert not os.path.exists(road.folder)
-        assert road.tray_icons() in (None, []), road.tray_icons()
+        tray = road.tray()
+        assert tray is not None and not tray.shown, tray
 
         launch = road.start("--tray")
         w = road.running()
         assert w["palette_visible"] == "0" and w["boxes"] == "0", w
         assert road.bytes_of("rules.yaml") == desktop_app.starter_rulebook()
         assert sorted(os.listdir(road.folder)) == ["rules.yaml"], os.listdir(road.folder)
-        icons = harness.wait_for("the tray icon", lambda: (i := road.tray_icons()) and i)
-        assert len(icons) == 1, icons
+        tray = road.tray("the tray icon", lambda t: t.shown)
+        assert len(tray.shown) == 1, tray
 
         desktop = int(w["pid"])
         procs = harness.wait_for("the router's worker",
@@ -32,7 +33,7 @@ def test():
 
         road.exit(launch)
         road.ended()
-        harness.wait_for("the tray icon to go", lambda: road.tray_icons() in (None, []))
+        road.tray("the tray icon to go", lambda t: not t.shown)
 
 
 if __name__ == "__main__":

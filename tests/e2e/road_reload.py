@@ -32,7 +32,7 @@ def test():
                                "Ctrl+Alt+L   notepad.left   "), text
         assert text.endswith("\n\nAll groups must be approved to apply this rulebook."), text
         tray_driver.answer(d, road, "y")
-        harness.wait_for("last-good.yaml", lambda: road.read(road.path("last-good.yaml")))
+        harness.wait_for("last-good.yaml", lambda: harness.read_text(road.path("last-good.yaml")))
         assert road.bytes_of("last-good.yaml") == edited
         assert not road.shortcut_free(MOD_CONTROL | MOD_ALT, ord("L"))
 

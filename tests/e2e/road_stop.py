@@ -20,13 +20,12 @@ def run_stopped_by(road, *keys):
     """Snaps the clamped fixture with the rule shortcut and presses `keys` (xdotool key's
     arguments) once the window action has reached it; returns the run's journal record."""
     d = road.desktop
-    out, _ = road.background("await-resize", probe=road_support.ROAD_PROBE)
-    harness.wait_for("the fixture in front", lambda: (a := road.read(out)) and "armed=1" in a)
+    watch = d.watch("await-resize")
+    watch.until("the fixture in front", lambda a: a.get("armed") == "1")
     count = len(road.journal())
     d.keys("ctrl+alt+l")
-    answer = harness.wait_for("the window action to reach the fixture",
-                              lambda: (a := road.read(out)) and "resized=" in a and a)
-    assert "resized=1" in answer, f"the window action never reached the fixture: {answer}"
+    answer = watch.until("the window action to reach the fixture", lambda a: "resized" in a)
+    assert answer["resized"] == "1", f"the window action never reached the fixture: {answer}"
     harness.xdotool("key", *keys)
     r = road.records(count + 1)[count]
     assert (r["rule"], r["trigger"], r["outcome"]) == ("left", "shortcut", "cancelled"), r
@@ -58,7 +57,7 @@ def test():
         assert len(road.journal()) == 2
 
         # Resume is the menu's second item (the first opens the palette).
-        road.options_from_palette("Down", "Down", "Return")
+        road_support.options_from_palette(road, "Down", "Down", "Return")
         road.status_text("Ready")
         road.in_front("Notepad")
         d.keys("ctrl+alt+m")

@@ -14,7 +14,6 @@ rules:
 """
 
 REPLACEMENTS = r"HKCU\Software\Wine\Fonts\Replacements"
-WORK = (0, 0, 1280, 800)
 # Direct2D's background, red 0.058, green 0.157, blue 0.21.
 D2D_BACKGROUND = (15, 40, 54)
 
@@ -24,7 +23,7 @@ def map_segoe_ui(on):
         args = ["reg", "add", REPLACEMENTS, "/v", "Segoe UI", "/d", "DejaVu Sans", "/f"]
     else:
         args = ["reg", "delete", REPLACEMENTS, "/v", "Segoe UI", "/f"]
-    assert harness.quiet(["wine", *args]) == 0 or not on, args
+    assert harness.run_windows(*args) == 0 or not on, args
 
 
 def shown_status(d, app, keys, picture):
@@ -32,10 +31,8 @@ def shown_status(d, app, keys, picture):
     app.notepad_in_front()
     d.keys(keys)
     fields = app.status_shown(watch)
-    x = WORK[0] + (WORK[2] - WORK[0] - 496) // 2
-    status = (x, WORK[3] - 40 - 52, x + 496, WORK[3] - 40)
-    assert tuple(int(v) for v in fields["rect"].split(",")) == status, fields
-    strip = px.status_strip(d, picture, status, lambda: app.status_showing(watch))
+    assert desktop_app.numbers(fields["rect"]) == px.STATUS, fields
+    strip = px.status_strip(d, picture, px.STATUS, lambda: app.status_showing(watch))
     # Shown over the target without taking the foreground from it.
     assert app.notepad()["foreground"] == "Notepad"
     assert px.count_near(strip, D2D_BACKGROUND, 3) > len(strip) // 2, (

@@ -3,7 +3,6 @@ program inside the Wine desktop; xdotool presses Esc and moves the mouse, SendIn
 same, and the probe reports the flags. The probe's own counting hooks sit behind the stop
 controls' hooks, so a count that moved means the event went through them (and was passed on)."""
 import os
-import tempfile
 
 import harness
 
@@ -13,21 +12,14 @@ FLAGS = ("running", "paused", "stop", "active")
 
 class Probe:
     def __init__(self, desktop):
-        self.dir = tempfile.mkdtemp(prefix="stop-", dir=desktop.tmp)
-        self.n = 0
-        desktop.start(PROBE, harness.to_windows_path(self.dir))
-        ready = harness.wait_for("the stop controls to start",
-                                 lambda: harness.read_text(os.path.join(self.dir, "ready")))
-        assert ready != "failed", "the stop controls could not be installed"
+        self.folder = harness.CommandFolder(desktop, PROBE, "stop-", "the stop controls to start")
+        assert self.folder.ready != "failed", "the stop controls could not be installed"
 
     def ask(self, command):
         """Sends one command; returns the probe's answer as a dict (numbers as ints)."""
-        self.n += 1
-        harness.write_whole(os.path.join(self.dir, f"cmd-{self.n}"), command.encode("utf-8"))
-        text = harness.wait_for(f"the answer to {command}", lambda: harness.read_text(
-            os.path.join(self.dir, f"out-{self.n}")))
+        answer = self.folder.answer(self.folder.send(command), f"the answer to {command}")
         return {key: int(value) if value.lstrip("-").isdigit() else value
-                for key, value in harness.parse(text).items()}
+                for key, value in answer.items()}
 
     def state_when(self, what, condition):
         return harness.wait_for(what, lambda: (s := self.ask("state")) and condition(s) and s,

@@ -1,6 +1,6 @@
 """The desktop program's tray icon, Options menu and message boxes as a user reaches them: the
-icon found where the system tray draws it and right-clicked, menu items chosen with the arrow
-keys, boxes read through the app probe and answered with keys."""
+icon found in the system tray and clicked, menu items chosen with the arrow keys or the mouse,
+boxes read through the probe and answered with keys or clicks."""
 import desktop_app
 import harness
 
@@ -27,30 +27,46 @@ def click_button(desktop, app, label):
     app.box_closed()
 
 
-def tray_icon(app):
-    """The centre of the icon drawn in the system tray window, or None when none is drawn."""
-    t = app.ask("tray")
-    if not t or t.get("found") != "1" or t.get("icon") != "1":
-        return None
-    return int(t["x"]), int(t["y"])
+def icon_in_reach(app, what="the tray icon"):
+    """The one tray icon once a user could click it: shown, its picture drawn, and a click at
+    its centre reaching it."""
+    tray = app.tray(what, lambda t: t.shown and all(i.hit for i in t.shown) and t.drawn,
+                    raised=True)
+    assert len(tray.shown) == 1, tray
+    return tray.shown[0]
 
 
 def tray_empty(app):
-    """The tray shows no icon: it hides its window then."""
-    t = app.ask("tray")
-    return t is not None and t.get("found") == "1" and t.get("visible") == "0"
+    """Waits until the tray shows no icon: it hides its window then."""
+    app.tray("the tray without an icon", lambda t: t.found and not t.visible)
+
+
+def icon_count(app):
+    """The icons in the system tray window, one child window each."""
+    tray = app.tray()
+    assert tray and tray.found, tray
+    return tray.icons
 
 
 def right_click_icon(desktop, app):
-    x, y = harness.wait_for("the tray icon", lambda: tray_icon(app))
-    desktop.click(x, y, button=3)
-    app.menu_shown()
+    """Right-clicks the program's tray icon; returns the Options menu's rectangle."""
+    icon = icon_in_reach(app)
+    desktop.click(icon.x, icon.y, button=3)
+    return app.menu_shown()
+
+
+def click_last_item(desktop, app):
+    """Clicks the last item of the tray icon's Options menu, as a user does with the mouse."""
+    left, _, _, bottom = right_click_icon(desktop, app)
+    # Inside the last item, whatever the item height: above the menu's lower border.
+    desktop.click(left + 24, bottom - 8)
+    app.menu_closed()
 
 
 def open_from_palette_corner(desktop, app):
     """WM_OPEN_OPTIONS, what a click in the palette's Options corner posts."""
     desktop.focus()
-    app.post(0x8016)
+    app.post(desktop_app.WM_OPEN_OPTIONS)
     app.menu_shown()
 
 
@@ -68,14 +84,6 @@ def dismiss(desktop, app):
     desktop.focus()
     desktop.keys("Escape")
     app.menu_closed()
-
-
-def compiler_message(path):
-    """The compiler's message for a rulebook file, as the checker reports it on its error
-    stream."""
-    r = harness.run(["wine", desktop_app.CHECKER, harness.to_windows_path(path)], timeout=60)
-    assert r.returncode == 1 and r.stderr.strip(), (r.returncode, r.stdout, r.stderr)
-    return r.stderr.strip()
 
 
 def save(app, name, data):

@@ -27,16 +27,9 @@ def toggle_pause_then_press(d, app, status):
     d.keys("ctrl+alt+m")
 
 
-def icon_count(app):
-    """The icons in the system tray window, one child window each."""
-    t = app.ask("tray")
-    assert t and t.get("found") == "1", t
-    return int(t["icons"])
-
-
 def menu_row(d, app, y):
     """The open menu's pixels along the row y, as the screen shows them."""
-    left, _, right, _ = (int(v) for v in app.ask("menu")["rect"].split(","))
+    left, _, right, _ = app.menu()
     shot = d.screenshot("tray-menu")
     return px.pixels(shot, (left + 4, y, right - 4, y + 1), px.desktop_origin(d))
 
@@ -46,10 +39,9 @@ def restart_during_menu(d, app):
     a pointer move only after what was posted before it, so once the item under the pointer
     shows highlighted, the menu's loop has taken the restart; the icon comes back once the menu
     has closed."""
-    tray_driver.right_click_icon(d, app)
-    left, top, right, bottom = (int(v) for v in app.ask("menu")["rect"].split(","))
+    left, top, right, bottom = tray_driver.right_click_icon(d, app)
     assert app.ask("untray")["deleted"] == "1"
-    harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+    tray_driver.tray_empty(app)
     # An item in the menu's upper third, neither the first nor the last, whatever their height.
     y = top + (bottom - top) * 5 // 18
     # The menu fully drawn: the same row in two pictures.
@@ -64,7 +56,7 @@ def restart_during_menu(d, app):
     # another window.
     d.click(1200, 760)
     app.menu_closed()
-    harness.wait_for("the icon again after the menu", lambda: tray_driver.tray_icon(app))
+    tray_driver.icon_in_reach(app, "the icon again after the menu")
 
 
 def test():
@@ -80,15 +72,15 @@ def test():
         # the loop): either way the icon comes back, once.
         for road, answer in (("broadcast-named", "sent"), ("post-named", "posted")):
             assert app.ask("untray")["deleted"] == "1"
-            harness.wait_for("the icon to go", lambda: tray_driver.tray_empty(app))
+            tray_driver.tray_empty(app)
             assert app.ask(road, "TaskbarCreated")[answer] == "1"
-            harness.wait_for(f"the icon again ({road})", lambda: tray_driver.tray_icon(app))
-            assert icon_count(app) == 1, road
+            tray_driver.icon_in_reach(app, f"the icon again ({road})")
+            assert tray_driver.icon_count(app) == 1, road
 
         # Taken by the Options menu's own loop, the restart brings the icon back once the menu
         # has closed.
         restart_during_menu(d, app)
-        assert icon_count(app) == 1
+        assert tray_driver.icon_count(app) == 1
 
         # Paused, a shortcut is refused and runs nothing.
         toggle_pause_then_press(d, app, "Paused")
@@ -113,13 +105,13 @@ def test():
                 assert len(app.journal()) == 1
             else:
                 harness.wait_for("the journal deleted",
-                                 lambda: not os.path.exists(app.path("history.jsonl")))
+                                 lambda: not os.path.exists(app.path(desktop_app.JOURNAL)))
 
         tray_driver.right_click_icon(d, app)
         tray_driver.choose(d, app, "Exit Pellmoran")
         assert launch.exit_status() == "0"
         app.ended()
-        harness.wait_for("the icon removed", lambda: tray_driver.tray_empty(app))
+        tray_driver.tray_empty(app)
         assert app.windows()["palettes"] == "0"
 
 
