@@ -11,6 +11,7 @@
 
 #include "base/fake_clock.h"
 #include "execute/fake_desktop.h"
+#include "execute/fake_notepad.h"
 #include "shell/fake_shell.h"
 
 namespace pm {
@@ -21,10 +22,12 @@ using test::FakeDesktop;
 using testing::FakeShell;
 using testing::Shown;
 
-constexpr WindowHandle NOTEPAD = 0x100;
+using test::NOTEPAD;
+using test::NOTEPAD_EDIT;
+using test::NOTEPAD_PID;
+using test::NOTEPAD_THREAD;
+
 constexpr WindowHandle DESKTOP = 0x300;
-constexpr std::uint32_t NOTEPAD_PID = 40;
-constexpr std::uint32_t NOTEPAD_THREAD = 41;
 constexpr std::uint64_t NOTEPAD_CREATED = 133'000'000'000'000'000ULL;
 
 constexpr std::string_view BOOK = R"(version: 1
@@ -40,15 +43,7 @@ rules:
 // Notepad from the system folder in the foreground and the desktop's own window beside it.
 struct Scene {
   Scene() {
-    desktop.set_environment("SystemRoot", "C:\\Windows");
-    desktop.set_own_pid(7);
-    auto& w = desktop.window(NOTEPAD);
-    w.thread_id = NOTEPAD_THREAD;
-    w.pid = NOTEPAD_PID;
-    w.class_name = "Notepad";
-    w.title = "notes.txt - Notepad";
-    desktop.process(NOTEPAD_PID) = {0, "C:\\Windows\\System32\\notepad.exe", NOTEPAD_CREATED};
-    desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0, 0x101});
+    (void)test::show_notepad(desktop, {.created = NOTEPAD_CREATED, .focus = NOTEPAD_EDIT});
     auto& d = desktop.window(DESKTOP);
     d.thread_id = 51;
     d.pid = 50;
@@ -56,7 +51,6 @@ struct Scene {
     d.title = "Program Manager";
     desktop.process(50) = {0, "C:\\Windows\\explorer.exe", 1};
     desktop.set_gui_thread(51, GuiThreadFacts{0, 0});
-    desktop.set_foreground(NOTEPAD);
     use(BOOK);
   }
 
@@ -107,7 +101,9 @@ TEST(PaletteToggle, WhatOpeningYields) {
            {"over an app the rulebook in force excludes",
             [](Scene& s) { s.use(EXCLUDING_NOTEPAD); }, "", NOTEPAD, 0},
            {"over Notepad in a menu",
-            [](Scene& s) { s.desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0x10, 0x101}); },
+            [](Scene& s) {
+              s.desktop.set_gui_thread(NOTEPAD_THREAD, GuiThreadFacts{0x10, NOTEPAD_EDIT});
+            },
             "", NOTEPAD, 0},
        }) {
     SCOPED_TRACE(c.name);
